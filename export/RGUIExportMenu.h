@@ -213,6 +213,8 @@ class RGUIExportMenu : public RGUIPanel {
   void PostToItems(int id);
   void RunPdfDispatch();
   void FinishNativeCopy();
+  // 603's report (shared in share mode), or 604's when not saved.
+  void ReportPdfSaved(bool saved);
   bool OnRasterCommand(int id);
   bool OnOutlineCommand(int id, const char16_t* text);
   bool OnRenderCommand(int id, void* data1);

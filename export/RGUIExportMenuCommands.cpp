@@ -133,6 +133,16 @@ void RGUIExportMenu::FinishNativeCopy() {
   ShowExportResult(RFile::CopyFile(editor->GetDocumentPath(), sTargetPath, true));
 }
 
+void RGUIExportMenu::ReportPdfSaved(bool saved) {
+  if (!saved) {
+    ShowExportResult(false);
+  } else if (iTargetMode == 1) {
+    RShare::ShareImageFile(sTargetPath, 5);
+  } else {
+    ShowExportResult(true);
+  }
+}
+
 bool RGUIExportMenu::OnRasterCommand(int id) {
   const int format = id / 100;
   const int level = id % 10;
@@ -298,16 +308,10 @@ bool RGUIExportMenu::OnCommand(int id, RGUIControl* sender, void* data1, void* d
     case 4100:
     case 4102:
     case 4103: ExportPdfOutline(false); return true;
-    case 603:
-      if (iTargetMode == 1) {
-        RShare::ShareImageFile(sTargetPath, 5);
-      } else {
-        ShowExportResult(true);
-      }
-      return true;
+    case 603: ReportPdfSaved(true); return true;
     case 604:
     case 606: ShowExportResult(false); return true;
-    case 605: return OnCommand(SavePixelPdf() ? 603 : 604, this, nullptr, nullptr);
+    case 605: ReportPdfSaved(SavePixelPdf()); return true;
     case 998: {
       RGUIExportItem* item = GetSelectedItem();
       if (item == nullptr) return true;
