@@ -1,7 +1,10 @@
 #pragma once
 // The export folder's one start-up call: installs the one-page PDF writer
-// of the image saver and registers the export controls (the page-size
-// dialog, the page preview and the page grid preview) with the control
-// factory. The shell calls it once at start-up on the main thread, after
-// the toolkit's own setup; calling it again is harmless.
+// of the image saver, registers the export controls (the page-size dialog,
+// the page preview, the page grid preview, the export item and the export
+// menu) with the control factory, and fills the map editor's export-menu
+// hook, so that the editor's export and share commands reach its own menu
+// (made at its first use and deleted with the editor). The shell calls it
+// once at start-up on the main thread, after the toolkit's own setup;
+// calling it again is harmless.
 void InstallExport();

@@ -3,16 +3,31 @@
 #include "export/RExportFormats.h"
 #include "foundation/RDevice.h"
 #include "foundation/RSettings.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIRegistry.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
 RGUIExportMenu::RGUIExportMenu(bool bUseDPIValue) : RGUIPanel(bUseDPIValue) {
   ctControlType = kType;
+  BuildParts();
 }
+
+RGUIExportMenu::RGUIExportMenu(bool showIcons, bool showTitles, bool showDescriptions,
+                               bool showSeparators)
+    : RGUIExportMenu(true) {
+  bShowIcons = showIcons;
+  bShowTitles = showTitles;
+  bShowDescriptions = showDescriptions;
+  bShowSeparators = showSeparators;
+}
+
+RGUIControl* RGUIExportMenu::Create(bool bUseDPI) { return new RGUIExportMenu(bUseDPI); }
 
 RGUIExportMenu::~RGUIExportMenu() {
   // The PDF progress task reads pdfState: it ends once the state is idle.
   pdfState.state = RPdfExportState::kIdle;
   while (pdfState.taskRunning.load()) RDevice::Sleep(5);
+  if (pBackButton && IsControlAlive(pBackButton)) pBackButton->DeleteLater();
 }
 
 void RGUIExportMenu::SelectExportFormat(int format, int quality) {

@@ -14,6 +14,7 @@
 
 #include "export/RExportFormats.h"
 #include "export/RGUIExportMenu.h"
+#include "export/RPageSize.h"
 #include "foundation/RFile.h"
 #include "gui/content/RDetailItem.h"
 #include "gui/content/RDetailListItemInfo.h"
@@ -79,6 +80,8 @@ class ExportTest : public EditorCommandTest {
   }
   void TearDown() override {
     menu.reset();
+    // A menu picks the process-wide default page size by the language.
+    RPageSize::SetDefault(RPageSize::Letter());
     RSettings::RemoveGroup(RExportFormats::kSection, RExportFormats::kGroup);
     EditorCommandTest::TearDown();
   }

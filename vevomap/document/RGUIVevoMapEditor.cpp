@@ -50,6 +50,7 @@ RGUIVevoMapEditor::~RGUIVevoMapEditor() {
   groupedNodePositions.clear();
   // The peanut button lives on the top layer, not among the children.
   if (IsControlAlive(pPeanutButton, kAnyControlType)) pPeanutButton->DeleteLater();
+  if (IsControlAlive(pExportMenu, kAnyControlType)) pExportMenu->DeleteLater();
 }
 
 RGUIControl* RGUIVevoMapEditor::Create(bool bUseDPI) {

@@ -650,6 +650,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // RGUIDetailListWithBar with its items), kept so that the edit can be
   // cancelled or recorded; the next list edit replaces it.
   std::unique_ptr<RGUIControl> backupList;
+  // The export menu, made at the first export or share; it is docked at
+  // the screen's edge, not a child, and goes with the editor.
+  RGUIControl* pExportMenu = nullptr;
   // -- end of launchers --
   // -- input (RVevoMapEditorInput, RVevoMapNodeInput, RVevoMapChildInput,
   // RVevoMapConnectionInput; the drag itself is RVevoMapDragState) --

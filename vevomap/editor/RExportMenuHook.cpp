@@ -19,6 +19,7 @@ void RExportMenuHook::Install(const Calls& calls) {
   if (calls.reset) c.reset = calls.reset;
   if (calls.addItem) c.addItem = calls.addItem;
   if (calls.open) c.open = calls.open;
+  if (calls.close) c.close = calls.close;
 }
 
 void RExportMenuHook::Uninstall() { Installed() = Calls(); }
@@ -56,6 +57,14 @@ void RExportMenuHook::Open(RInput* receiver, RGUIControl* source, const std::u16
   r.fileName = fileName;
   r.option = option;
   r.openedForExport = openedForExport;
+}
+
+void RExportMenuHook::Close(RGUIControl* editor) {
+  if (Installed().close) {
+    Installed().close(editor);
+    return;
+  }
+  ++Record().closes;
 }
 
 const RExportMenuHook::Recorded& RExportMenuHook::GetRecorded() { return Record(); }

@@ -3,7 +3,7 @@
 // lives in a folder above this one, which installs its calls at start-up
 // with one explicit call; until it does, a least stand-in records what the
 // editor asked (Reset, each item added in order with its options, Open
-// with its arguments), which is what the tests read. Main thread.
+// with its arguments, Close), which is what the tests read. Main thread.
 #include <string>
 #include <vector>
 
@@ -34,6 +34,8 @@ class RExportMenuHook {
     void (*addItem)(const Item& item) = nullptr;
     void (*open)(RInput* receiver, RGUIControl* source, const std::u16string& fileName,
                  int option, bool openedForExport) = nullptr;
+    // Closes the editor's menu when it is open.
+    void (*close)(RGUIControl* editor) = nullptr;
   };
 
   // What the stand-in saw since the last ClearRecorded.
@@ -46,6 +48,7 @@ class RExportMenuHook {
     std::u16string fileName;
     int option = -1;
     bool openedForExport = false;
+    int closes = 0;
   };
 
   // Sets the non-null calls; Uninstall returns to the stand-in.
@@ -56,6 +59,7 @@ class RExportMenuHook {
   static void AddItem(const Item& item);
   static void Open(RInput* receiver, RGUIControl* source, const std::u16string& fileName,
                    int option, bool openedForExport);
+  static void Close(RGUIControl* editor);
 
   static const Recorded& GetRecorded();
   static void ClearRecorded();

@@ -19,6 +19,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RVevoMapThemeChange.h"
+#include "vevomap/editor/RExportMenuHook.h"
 #include "vevomap/editor/RVevoMapColorSchemas.h"
 #include "vevomap/editor/RVevoMapMultiSelect.h"
 #include "vevomap/editor/RVevoMapSelection.h"
@@ -117,6 +118,8 @@ void RVevoMapThemes::ShowThemeList(RGUIVevoMapEditor* editor) {
   // 1.
   editor = Ready(editor);
   if (!editor || !editor->spareButton) return;
+  // The export menu would cover the theme list.
+  RExportMenuHook::Close(editor);
   // 2.
   editor->bThemeForcedColors = AnyForcedColor(editor);
   // 3.

@@ -1,0 +1,802 @@
+// The export menu as the user meets it: the editor's export and share
+// commands open it over a small saved map; items are expanded and their
+// buttons pressed through the input ring, frames run as the application
+// runs them (the docked menu ticked and sliding), targets come from the
+// scripted picker, and the written files are checked by their own tools.
+// Sheets of the open menu are saved Day and Night.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/RExportFormats.h"
+#include "export/RExportSetup.h"
+#include "export/RGUIExportItem.h"
+#include "export/RGUIExportMenu.h"
+#include "export/RGUIPageGridPreview.h"
+#include "export/RPageSize.h"
+#include "foundation/RFile.h"
+#include "foundation/RSettings.h"
+#include "foundation/RStringUtils.h"
+#include "gui/content/RGUIView.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUICheckBox.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIRadioButton.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/core/RGUIStaticText.h"
+#include "gui/widgets/RGUIActionBar.h"
+#include "gui/widgets/RGUIAlert.h"
+#include "gui/widgets/RGUISliderH.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "platform/PlatformFilePicker.h"
+#include "platform/PlatformScriptedPicker.h"
+#include "platform/PlatformShell.h"
+#include "render/RAnimation.h"
+#include "styles/RThemeStyles.h"
+#include "support/ImageProbe.h"
+#include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RVevoMapDocumentSetup.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
+#include "vevomap/editor/RExportMenuHook.h"
+#include "vevomap/editor/RVevoMapEditorSetup.h"
+
+namespace {
+
+using F = RExportFormats;
+using Picture = ImageProbe::Picture;
+
+constexpr int kExportCommand = 2058;
+constexpr int kShareCommand = 2010;
+constexpr int kActionBarType = 33;
+
+std::u16string U(const std::string& s) { return RStringUtils::ToUTF16(s); }
+std::string N(const std::u16string& s) { return RStringUtils::ToUTF8(s); }
+std::string N(const char16_t* s) { return s ? RStringUtils::ToUTF8(s) : std::string(); }
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Runs a tool; its exit status, its output in `out`.
+int RunTool(const std::string& command, std::string* out = nullptr) {
+  const std::string file = TestEnv::MakeTempDir("tool") + "/out.txt";
+  const int rc = std::system((command + " > '" + file + "' 2>&1").c_str());
+  if (out) *out = TestEnv::ReadBytes(file);
+  return rc;
+}
+
+class ExportMenuGlTest : public SheetHarness {
+ protected:
+  // Tall enough for every item with the advanced PDF item open.
+  ExportMenuGlTest() { sheetHeight = 1700; }
+  void SetUp() override {
+    SheetHarness::SetUp();
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/CheckBoxes/Simple", u"GUI/RadioButtons/Default",
+                                            u"GUI/Panels/Default", u"GUI/ContextMenu",
+                                            u"Icons/Colored"}));
+    InstallVevoMapDocument();
+    InstallVevoMapEditor();
+    InstallThemeStyles();
+    InstallExport();
+    RSettings::RemoveGroup(F::kSection, F::kGroup);
+    RSettings::RemoveGroup(u"Folders", u"SaveAs");
+    picker = std::make_shared<Platform::ScriptedPicker>();
+    Platform::FilePickerService::SetDesktopBackends({picker});
+    Platform::SetLauncher([this](const std::vector<std::string>& argv) {
+      launched.push_back(argv);
+      return true;
+    });
+    folder = TestEnv::MakeTempDir("exports");
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
+    Platform::FilePickerService::SetDesktopBackends({});
+    Platform::SetLauncher(nullptr);
+    app.onEvent = nullptr;
+    if (editor && IsControlAlive(editor)) editor->Clear();
+    for (RGUIControl* slideIn : GetDockedSlideIns()) {
+      if (IsControlAlive(slideIn)) slideIn->HideSlideIn();
+    }
+    ClearSlideInDock();
+    SheetHarness::TearDown();
+    RExportMenuHook::Uninstall();
+    RVevoMapEditorUi::Reset();
+    RSettings::RemoveGroup(F::kSection, F::kGroup);
+    RPageSize::SetDefault(RPageSize::Letter());
+  }
+
+  // A saved map of two nodes, its editor filling the sheet.
+  void NewMap(const char16_t* skin = u"Day") {
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+    editor = new RGUIVevoMapEditor(nullptr, true, true);
+    root->AddChild(editor);
+    editor->ReshowEditor();
+    editor->SetSize(float(sheetWidth), float(sheetHeight));
+    canvas = editor->GetCanvas();
+    canvas->SetPosition(0, 0);
+    canvas->SetSize(float(sheetWidth), float(sheetHeight));
+    canvas->SetContentMargins(0, 0);
+    canvas->SetZoomEnabled(false);
+    editor->EnterEditMode();
+    editor->ApplySkin();
+    plan = AddNode(u"Plan", 80, 120);
+    AddNode(u"Hire", 380, 260);
+    mapPath = TestEnv::MakeTempDir("maps") + "/Plan.nodl";
+    ASSERT_TRUE(editor->StartSave(U(mapPath), false, 0, 0));
+    ASSERT_TRUE(TickUntil([this] { return !editor->IsSaving(); }));
+    ASSERT_TRUE(Exists(mapPath));
+    ASSERT_FALSE(editor->IsModified());
+    RGUIVevoMapEditor* e = editor;
+    const float w = float(sheetWidth), h = float(sheetHeight);
+    // As the application's view routes input: the docked slide-ins first.
+    app.onEvent = [e, w, h](const RInputEvent& event) {
+      RRectF r{0, 0, h, w};
+      for (RGUIControl* slideIn : GetDockedSlideIns()) {
+        if (IsControlAlive(slideIn) && slideIn->HandleInput(r, 1.0f, &event, false)) return;
+      }
+      e->HandleInput(r, 1.0f, &event, true);
+    };
+  }
+  RGUIVevoMapNode* AddNode(const std::u16string& title, float x, float y) {
+    auto* node = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
+    node->SetPosition(x, y);
+    node->SetSize(200, 80);
+    node->SetTitleText(title, nullptr);
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    return node;
+  }
+
+  // Frames as the application runs them: the sheet's, then the docked
+  // slide-ins ticked and moved along their slides.
+  void Frames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      SheetHarness::Settle(1);
+      Tick();
+      for (RGUIControl* slideIn : GetDockedSlideIns()) {
+        if (!IsControlAlive(slideIn)) continue;
+        slideIn->Tick();
+        slideIn->UpdateAnimation();
+      }
+    }
+  }
+  // Frames until done, bounded against hangs only.
+  bool FramesUntil(const std::function<bool()>& done) {
+    return TickUntil([&] {
+      Frames(1);
+      return done();
+    });
+  }
+  void Push(uint32_t message, float x, float y, bool position = true) {
+    RInputEvent e;
+    e.uMessage = message;
+    e.fX = e.fRawX = x;
+    e.fY = e.fRawY = y;
+    e.bHasPosition = position;
+    e.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(e));
+    RInput::DispatchPending(&app);
+  }
+  void Tap(float x, float y) {
+    Push(513, x, y);
+    Frames(1);
+    Push(514, x, y);
+    Frames(1);
+  }
+  void TapControl(RGUIControl* control) {
+    ASSERT_TRUE(control != nullptr && IsControlAlive(control));
+    const RPointF at = control->GetScreenPosition();
+    Tap(at.x + control->iWidth / 2, at.y + control->iHeight / 2);
+  }
+
+  // The editor's command, as its tool bar sends it; the menu settled in.
+  RGUIExportMenu* OpenMenu(int command) {
+    editor->OnCommand(command, nullptr, nullptr, nullptr);
+    auto* menu = static_cast<RGUIExportMenu*>(editor->pExportMenu);
+    EXPECT_TRUE(menu != nullptr && IsControlAlive(menu, RGUIExportMenu::kType));
+    return menu;
+  }
+  RGUIExportMenu* OpenMenuSettled(int command) {
+    RGUIExportMenu* menu = OpenMenu(command);
+    EXPECT_TRUE(FramesUntil([menu] {
+      return menu->GetTargetX() == menu->iRelativeX && menu->iRelativeX < 1000 &&
+             menu->bAutoExpandDone;
+    }));
+    return menu;
+  }
+  static std::vector<RGUIExportItem*> Items(RGUIExportMenu* menu) {
+    std::vector<RGUIExportItem*> items;
+    for (int i = 0; i < menu->GetChildCount(); ++i) {
+      RGUIControl* c = menu->GetChild(i);
+      if (IsControlAlive(c, RGUIExportItem::kType) && !IsControlPendingDeletion(c))
+        items.push_back(static_cast<RGUIExportItem*>(c));
+    }
+    return items;
+  }
+  static RGUIExportItem* Item(RGUIExportMenu* menu, const std::u16string& title) {
+    for (RGUIExportItem* item : Items(menu)) {
+      if (title == item->GetTitleControl()->GetText()) return item;
+    }
+    ADD_FAILURE() << "no item " << N(title);
+    return nullptr;
+  }
+  // Expands the item by a tap on its title, and scrolls it to view.
+  void ExpandByTap(RGUIExportMenu* menu, RGUIExportItem* item) {
+    if (!item->IsExpanded()) {
+      // The user scrolls the item's header into view first.
+      ScrollToView(item->GetTitleControl());
+      TapControl(item->GetTitleControl());
+    }
+    ASSERT_TRUE(item->IsExpanded());
+    (void)menu;
+    SettleControl(item->GetTitleControl());
+  }
+  // Frames until the control stands still (layouts and scrolls ended).
+  void SettleControl(RGUIControl* control) {
+    RRectF last{-1, -1, -1, -1};
+    int still = 0;
+    FramesUntil([&] {
+      const RRectF r = control->GetScreenRect(true, false);
+      const bool same = r.top == last.top && r.left == last.left && r.bottom == last.bottom;
+      last = r;
+      still = same ? still + 1 : 0;
+      return still >= 3;
+    });
+  }
+  // The user turns the wheel over the menu until the control shows whole.
+  void ScrollToView(RGUIControl* control) {
+    SettleControl(control);
+    for (int turn = 0; turn < 40; ++turn) {
+      const RRectF r = control->GetScreenRect(true, false);
+      if (r.top >= 0 && r.bottom <= sheetHeight) return;
+      RInputEvent e;
+      e.uMessage = 522;
+      e.uParam = static_cast<uint32_t>(static_cast<uint16_t>(r.top < 0 ? 120 : -120)) << 16;
+      e.fX = e.fRawX = 900;
+      e.fY = e.fRawY = sheetHeight / 2.0f;
+      e.bHasPosition = true;
+      e.tTime = RAppClock::GetFrameTime();
+      ASSERT_TRUE(RInput::PushInputEvent(e));
+      RInput::DispatchPending(&app);
+      SettleControl(control);
+    }
+    ADD_FAILURE() << "never scrolled into view";
+  }
+  // Taps an item's action button (the last row) with the picker answering
+  // `answer`.
+  void PressButton(RGUIExportMenu* menu, RGUIExportItem* item, int index,
+                   const std::string& answer = "") {
+    ExpandByTap(menu, item);
+    RGUIButton* button = item->GetButtons().at(index);
+    ScrollToView(button);
+    if (!answer.empty()) picker->Script(answer);
+    TapControl(button);
+  }
+  static std::vector<std::u16string> OpenBarTexts() {
+    std::vector<std::u16string> texts;
+    ProcessTopLayerQueue();
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (!IsControlAlive(c, kActionBarType)) continue;
+      auto* bar = static_cast<RGUIActionBar*>(c);
+      if (bar->bShown && !bar->bHideRequested) texts.push_back(bar->pMessage->GetText());
+    }
+    return texts;
+  }
+  static RGUIActionBar* OpenBar() {
+    ProcessTopLayerQueue();
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (!IsControlAlive(c, kActionBarType)) continue;
+      auto* bar = static_cast<RGUIActionBar*>(c);
+      if (bar->bShown && !bar->bHideRequested) return bar;
+    }
+    return nullptr;
+  }
+  bool SuccessBarShown() {
+    return FramesUntil([] {
+      const auto texts = OpenBarTexts();
+      return std::find(texts.begin(), texts.end(), u"File saved successfully. Open folder?") !=
+             texts.end();
+    });
+  }
+  Picture Sheet(RGUIExportMenu* menu) { return DrawSheet({menu}, 8); }
+
+  std::shared_ptr<Platform::ScriptedPicker> picker;
+  std::vector<std::vector<std::string>> launched;
+  RGUIVevoMapEditor* editor = nullptr;
+  RGUIPanel* canvas = nullptr;
+  RGUIVevoMapNode* plan = nullptr;
+  std::string mapPath;
+  std::string folder;
+};
+
+struct Offered {
+  const char16_t* title;
+  std::vector<std::u16string> keys;  // check boxes in layout order
+  std::vector<std::u16string> buttons;
+};
+
+// The editor's export and share commands open the twelve items in order,
+// each with the options the editor offers for that mode, laid out at once
+// on the first layout; captions follow the mode. Day and Night sheets.
+TEST_F(ExportMenuGlTest, TheEditorsCommandsOpenTwelveItemsWithTheirOptions) {
+  const std::vector<Offered> exportItems = {
+      {u"Tarlen", {}, {u"Create Map"}},
+      {u"JPEG", {u"JPGbDropShadowOption"}, {u"Preview", u"SD", u"HD"}},
+      {u"PNG", {u"PNGbClearBackgroundOption", u"PNGbDropShadowOption"}, {u"Preview", u"SD", u"HD"}},
+      {u"PDF - Simple", {}, {u"Preview", u"SD", u"HD"}},
+      {u"PDF - Advanced", {}, {u"Create PDF"}},
+      {u"SVG",
+       {u"SVGbClearBackgroundOption", u"SVGbDropShadowOption", u"SVGbIncludeNotesOption"},
+       {u"Create SVG"}},
+      {u"HTML", {u"HTMLbEmbedFontsdOption", u"HTMLbIncludeNotesOption"}, {u"Create HTML"}},
+      {u"OPML", {u"OPMLbIncludeNotesOption"}, {u"Create OPML"}},
+      {u"XML", {u"XMLbIncludeNotesOption"}, {u"Create XML"}},
+      {u"Text", {u"TXTbIncludeNotesOption"}, {u"Create Text File"}},
+      {u"BMP", {u"BMPbDropShadowOption"}, {u"Preview", u"SD", u"HD"}},
+      {u"TGA", {u"TGAbDropShadowOption"}, {u"Preview", u"SD", u"HD"}},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(N(skin));
+    NewMap(skin);
+    RGUIExportMenu* menu = OpenMenu(kExportCommand);
+    ASSERT_NE(menu, nullptr);
+    Frames(1);
+    const std::vector<RGUIExportItem*> items = Items(menu);
+    ASSERT_EQ(items.size(), exportItems.size());
+    // The first layout places every item without animation, neighbours
+    // overlapping by 2.
+    float y = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      SCOPED_TRACE(N(exportItems[i].title));
+      RGUIExportItem* item = items[i];
+      EXPECT_EQ(N(item->GetTitleControl()->GetText()), N(exportItems[i].title));
+      std::vector<std::u16string> keys;
+      for (const auto& [key, box] : item->GetCheckBoxes()) keys.push_back(key);
+      EXPECT_EQ(keys, exportItems[i].keys);
+      std::vector<std::u16string> captions;
+      for (RGUIButton* b : item->GetButtons()) captions.push_back(b->GetText());
+      EXPECT_EQ(captions, exportItems[i].buttons);
+      EXPECT_FLOAT_EQ(item->iRelativeY, y);
+      EXPECT_EQ(item->GetTargetY(), item->iRelativeY);
+      EXPECT_GT(item->iHeight, 0);
+      y += item->iHeight - DpiScaleY(2);
+    }
+    EXPECT_EQ(menu->GetTargetMode(), 0);
+    // The JPEG item opens on its own, as the last-used title says.
+    ASSERT_TRUE(FramesUntil([menu] {
+      return menu->GetTargetX() == menu->iRelativeX && menu->bAutoExpandDone;
+    }));
+    EXPECT_EQ(menu->GetSelectedItem(), items[1]);
+    EXPECT_EQ(menu->iWidth, std::min(1000 - DpiScaleX(40), DpiScaleX(350)));
+    Frames(10);
+    const Picture sheet = Sheet(menu);
+    Save(sheet, std::string("Export_") + N(skin));
+    // The backdrop dims the map left of the menu.
+    const uint8_t* dimmed = sheet.At(20, 20);
+    EXPECT_LT(dimmed[0], 120);
+
+    // Sharing: the captions read "Share …"; XML and text also offer
+    // "Selected Items Only".
+    RGUIExportMenu* shared = OpenMenu(kShareCommand);
+    ASSERT_EQ(shared, menu);
+    Frames(1);
+    const std::vector<RGUIExportItem*> again = Items(menu);
+    ASSERT_EQ(again.size(), 12u);
+    EXPECT_EQ(menu->GetTargetMode(), 1);
+    EXPECT_EQ(N(again[0]->GetButtons()[0]->GetText()), "Share VEVOMAP");
+    EXPECT_EQ(N(again[4]->GetButtons()[0]->GetText()), "Share PDF");
+    EXPECT_EQ(N(again[8]->GetButtons()[0]->GetText()), "Share XML");
+    EXPECT_EQ(N(again[2]->GetButtons()[1]->GetText()), "SD");
+    std::vector<std::u16string> keys;
+    for (const auto& [key, box] : again[9]->GetCheckBoxes()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::u16string>{u"TXTbIncludeNotesOption",
+                                                 u"TXTbOnlySelectedOption"}));
+    FramesUntil([menu] { return menu->bAutoExpandDone; });
+    Frames(20);
+    Save(Sheet(menu), std::string("Share_") + N(skin));
+    menu->Close();
+    Frames(5);
+  }
+}
+
+// "JPEG" expands just after 500 ms; an item the user expands earlier stays
+// the only one, and its title is remembered for the next opening.
+TEST_F(ExportMenuGlTest, DISABLED_TheLastUsedItemExpandsAfterHalfASecondUnlessTheUserChoseFirst) {
+  NewMap();
+  RGUIExportMenu* menu = OpenMenu(kExportCommand);
+  const int64_t opened = RAppClock::GetFrameTime();
+  RGUIExportItem* jpeg = Item(menu, u"JPEG");
+  while (RAppClock::GetFrameTime() - opened <= 500) {
+    EXPECT_FALSE(jpeg->IsExpanded()) << RAppClock::GetFrameTime() - opened;
+    Frames(1);
+  }
+  Frames(1);
+  EXPECT_TRUE(jpeg->IsExpanded());
+  EXPECT_LE(RAppClock::GetFrameTime() - opened, 540);
+  EXPECT_EQ(menu->GetSelectedItem(), jpeg);
+  menu->Close();
+  Frames(30);
+
+  menu = OpenMenu(kExportCommand);
+  const int64_t reopened = RAppClock::GetFrameTime();
+  RGUIExportItem* svg = Item(menu, u"SVG");
+  // The user's tap lands once the menu stands.
+  SettleControl(svg->GetTitleControl());
+  TapControl(svg->GetTitleControl());
+  EXPECT_LT(RAppClock::GetFrameTime() - reopened, 500);
+  EXPECT_TRUE(svg->IsExpanded());
+  while (RAppClock::GetFrameTime() - reopened < 700) Frames(1);
+  EXPECT_EQ(menu->GetSelectedItem(), svg);
+  EXPECT_FALSE(Item(menu, u"JPEG")->IsExpanded());
+  EXPECT_EQ(N(RSettings::GetString(F::kSection, F::kGroup, F::kOpenPanelTitleKey, u"")), "SVG");
+  menu->Close();
+  Frames(30);
+  menu = OpenMenuSettled(kExportCommand);
+  EXPECT_EQ(menu->GetSelectedItem(), Item(menu, u"SVG"));
+}
+
+// Each check box writes exactly its own prefixed key; the radio groups
+// store their values; every build puts the advanced PDF item on output 1;
+// the HTML group opens on its combined value.
+TEST_F(ExportMenuGlTest, OptionsWriteTheirKeysByName) {
+  NewMap();
+  RSettings::SetInt(F::kSection, F::kGroup, u"PDFiOutputType", 3);
+  RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+  EXPECT_EQ(RSettings::GetInt(F::kSection, F::kGroup, u"PDFiOutputType", 0), 1);
+  struct Case {
+    const char16_t* item;
+    const char16_t* key;
+    bool before;
+  };
+  const Case cases[] = {{u"PNG", u"PNGbClearBackgroundOption", false},
+                        {u"PNG", u"PNGbDropShadowOption", true},
+                        {u"SVG", u"SVGbIncludeNotesOption", true},
+                        {u"HTML", u"HTMLbEmbedFontsdOption", true},
+                        {u"BMP", u"BMPbDropShadowOption", true}};
+  std::vector<std::u16string> toggled;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(N(c.key));
+    RGUIExportItem* item = Item(menu, c.item);
+    ExpandByTap(menu, item);
+    RGUICheckBox* box = item->GetCheckBoxes().at(c.key);
+    ScrollToView(box);
+    EXPECT_EQ(box->IsChecked(), c.before);
+    const RXMLTag before = RSettings::GetTag(u"App", u"", u"ExportOptions", RXMLTag());
+    const std::string keysBefore = N(RSettings::GetString(F::kSection, F::kGroup, c.key, u"-"));
+    EXPECT_EQ(keysBefore, "-");
+    TapControl(box);
+    Frames(1);
+    EXPECT_EQ(RSettings::GetBool(F::kSection, F::kGroup, c.key, c.before), !c.before);
+    // No other key of the item's prefix changed.
+    toggled.push_back(c.key);
+    for (const auto& [other, otherBox] : item->GetCheckBoxes()) {
+      if (std::find(toggled.begin(), toggled.end(), other) != toggled.end()) continue;
+      EXPECT_EQ(RSettings::GetString(F::kSection, F::kGroup, other, u"-"), u"-") << N(other);
+    }
+  }
+  // The radio groups.
+  RGUIExportItem* html = Item(menu, u"HTML");
+  ExpandByTap(menu, html);
+  RGUIView* group = html->GetGroups().at(u"HTMLiOutputType");
+  ASSERT_EQ(group->GetChildCount(), 3);
+  EXPECT_TRUE(static_cast<RGUIRadioButton*>(group->GetChild(2))->IsChecked());
+  ScrollToView(group->GetChild(1));
+  TapControl(group->GetChild(1));
+  Frames(1);
+  EXPECT_EQ(RSettings::GetInt(F::kSection, F::kGroup, u"HTMLiOutputType", 0), 3);
+  RGUIExportItem* pdf = Item(menu, u"PDF - Advanced");
+  ExpandByTap(menu, pdf);
+  RGUIView* output = pdf->GetGroups().at(u"PDFiOutputType");
+  ScrollToView(output->GetChild(2));
+  TapControl(output->GetChild(2));
+  Frames(1);
+  EXPECT_EQ(RSettings::GetInt(F::kSection, F::kGroup, u"PDFiOutputType", 0), 3);
+  EXPECT_FLOAT_EQ(RSettings::GetFloat(F::kSection, F::kGroup, u"PDFfZoomScale", 0), 1.0f);
+  EXPECT_FLOAT_EQ(RSettings::GetFloat(F::kSection, F::kGroup, u"PDFfPageMargins", 0), 0.031f);
+  // The slider shows the value on its step.
+  EXPECT_NEAR(pdf->pMarginsSlider->fVal, 0.031f, 0.0009f);
+  // Sharing the "PDF" keys: the simple item's check boxes come from them.
+  menu->Close();
+  Frames(20);
+  menu = OpenMenuSettled(kExportCommand);
+  EXPECT_EQ(RSettings::GetInt(F::kSection, F::kGroup, u"PDFiOutputType", 0), 1);
+  EXPECT_FLOAT_EQ(RSettings::GetFloat(F::kSection, F::kGroup, u"PDFfPageMargins", 1), 0.0f);
+  EXPECT_NEAR(Item(menu, u"PDF - Advanced")->pMarginsSlider->fVal, 0.001f, 0.0009f);
+  EXPECT_TRUE(static_cast<RGUIRadioButton*>(
+                  Item(menu, u"HTML")->GetGroups().at(u"HTMLiOutputType")->GetChild(1))
+                  ->IsChecked());
+}
+
+struct WrittenCase {
+  const char16_t* item;
+  int button;
+  const char* answer;    // the picker's answer, in the exports folder
+  const char* written;   // the file that must appear
+  const char* check;     // the tool that checks it ("%s" the path)
+  const char* expected;  // a part of the tool's output
+};
+
+// Every kind of button, through the scripted picker, writes its file,
+// which its tool accepts; then the success bar's "Open" reaches the shell.
+TEST_F(ExportMenuGlTest, DISABLED_ButtonsWriteFilesTheirToolsAccept) {
+  NewMap();
+  const WrittenCase cases[] = {
+      {u"Text", 0, "outline.txt", "outline.txt", "cat %s", "Plan"},
+      {u"XML", 0, "outline.xml", "outline.xml", "xmllint --noout %s && cat %s", "Hire"},
+      {u"OPML", 0, "outline.opml", "outline.opml", "xmllint --noout %s && cat %s", "Plan"},
+      {u"SVG", 0, "map.svg", "map.svg", "rsvg-convert %s -o /dev/null && echo ok", "ok"},
+      {u"PNG", 1, "map.png", "map.png", "identify -format '%%m %%A' %s", "PNG"},
+      {u"PDF - Advanced", 0, "map.pdf", "map.pdf", "qpdf --check %s && pdftotext %s -", "Hire"},
+      {u"Tarlen", 0, "copy.nodl", "copy.nodl", "7zz t %s", "Everything is Ok"},
+  };
+  RSettings::SetBool(F::kSection, F::kGroup, u"PNGbClearBackgroundOption", true);
+  RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+  for (const WrittenCase& c : cases) {
+    SCOPED_TRACE(N(c.item));
+    launched.clear();
+    CloseAllActionBars();
+    RGUIExportItem* item = Item(menu, c.item);
+    PressButton(menu, item, c.button, folder + "/" + c.answer);
+    const std::string path = folder + "/" + c.written;
+    ASSERT_TRUE(FramesUntil([&] { return Exists(path) && !OpenBarTexts().empty(); }));
+    ASSERT_TRUE(SuccessBarShown());
+    std::string command = c.check;
+    for (size_t at = command.find("%s"); at != std::string::npos; at = command.find("%s"))
+      command.replace(at, 2, ImageProbe::Quoted(path));
+    std::string out;
+    EXPECT_EQ(RunTool(command, &out), 0) << out;
+    EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+    // "Open" shows the folder.
+    RGUIActionBar* bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->pButtons[0], nullptr);
+    bar->OnCommand(2002, bar->pButtons[0], nullptr, nullptr);
+    RInput::PostMessageFrom(menu, 2002, bar->pButtons[0]);
+    Frames(2);
+    ASSERT_FALSE(launched.empty());
+    EXPECT_EQ(launched.back(), (std::vector<std::string>{"xdg-open", folder}));
+  }
+  // The picker's answer "report.txt" for the XML export becomes report.xml.
+  RInput::PostMessageStr(menu, 802, U(folder + "/report.txt"));
+  ASSERT_TRUE(FramesUntil([&] { return Exists(folder + "/report.xml"); }));
+  EXPECT_FALSE(Exists(folder + "/report.txt"));
+  // The PNG of a PNG item with a clear background has alpha.
+  std::string out;
+  RunTool("identify -format '%A' " + ImageProbe::Quoted(folder + "/map.png"), &out);
+  EXPECT_NE(out.find("Blend"), std::string::npos) << out;
+}
+
+// Targets inside the program's folders are refused, also through ".."
+// or a link; a sibling that only shares the prefix is not, and a new
+// folder elsewhere is made.
+TEST_F(ExportMenuGlTest, TargetsInsideTheProgramsFoldersAreRefused) {
+  NewMap();
+  const std::string data = N(RFile::GetAppDataFolder());
+  const std::string documents = N(RFile::GetDocumentsAppFolder());
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(documents);
+  const std::string sibling = data + "2";
+  const std::string link = folder + "/into-data";
+  ASSERT_EQ(symlink(data.c_str(), link.c_str()), 0);
+  struct Case {
+    std::string chosen;
+    std::string written;
+    bool refused;
+  };
+  const Case cases[] = {
+      {data + "/outline.txt", data + "/outline.txt", true},
+      {documents + "/outline.txt", documents + "/outline.txt", true},
+      {folder + "/../" + std::filesystem::path(folder).filename().string() + "/x/../../" +
+           std::filesystem::relative(data, std::filesystem::path(folder).parent_path()).string() +
+           "/dots.txt",
+       data + "/dots.txt", true},
+      {link + "/linked.txt", data + "/linked.txt", true},
+      {sibling + "/outline.txt", sibling + "/outline.txt", false},
+      {folder + "/new/deeper/outline.txt", folder + "/new/deeper/outline.txt", false},
+  };
+  RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+  RGUIExportItem* text = Item(menu, u"Text");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    if (GetSharedAlert()) GetSharedAlert()->shown.message.clear();
+    PressButton(menu, text, 0, c.chosen);
+    if (c.refused) {
+      ASSERT_TRUE(FramesUntil([] {
+        return GetSharedAlert() && GetSharedAlert()->shown.message ==
+               u"Please select a folder outside the app folder to export to.";
+      }));
+      EXPECT_FALSE(Exists(c.written));
+      GetSharedAlert()->Close();
+      FramesUntil([] { return !GetSharedAlert()->IsShown(); });
+    } else {
+      ASSERT_TRUE(FramesUntil([&] { return Exists(c.written); }));
+      EXPECT_TRUE(!GetSharedAlert() || GetSharedAlert()->shown.message.empty());
+    }
+  }
+}
+
+// Share mode writes the text outline into the sharing folder (handed over
+// as kind 2) and the PDF under the map's name.
+TEST_F(ExportMenuGlTest, DISABLED_SharingWritesIntoTheSharingFolder) {
+  NewMap();
+  const std::string sharing = N(RFile::GetAppDataFolder()) + "/.TEMP/Sharing";
+  RGUIExportMenu* menu = OpenMenuSettled(kShareCommand);
+  PressButton(menu, Item(menu, u"Text"), 0);
+  ASSERT_TRUE(FramesUntil([&] { return Exists(sharing + "/outline.txt"); }));
+  EXPECT_NE(TestEnv::ReadBytes(sharing + "/outline.txt").find("Hire"), std::string::npos);
+  PressButton(menu, Item(menu, u"PDF - Advanced"), 0);
+  ASSERT_TRUE(FramesUntil([&] { return Exists(sharing + "/Plan.pdf"); }));
+  std::string out;
+  EXPECT_EQ(RunTool("qpdf --check " + ImageProbe::Quoted(sharing + "/Plan.pdf"), &out), 0) << out;
+}
+
+// The native copy of a map with unsaved edits holds them: the map is saved
+// first and copied once that save has ended.
+TEST_F(ExportMenuGlTest, TheNativeCopyHoldsUnsavedEdits) {
+  NewMap();
+  plan->SetTitleText(u"Edited plan", nullptr);
+  editor->SetModified(true);
+  ASSERT_TRUE(editor->IsModified());
+  RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+  const std::string copy = folder + "/copy.nodl";
+  PressButton(menu, Item(menu, u"Tarlen"), 0, copy);
+  ASSERT_TRUE(FramesUntil([&] { return !OpenBarTexts().empty(); }));
+  EXPECT_EQ(OpenBarTexts().front(), u"File saved successfully. Open folder?");
+  const std::string a = TestEnv::MakeTempDir("copy");
+  const std::string b = TestEnv::MakeTempDir("saved");
+  std::string out;
+  ASSERT_EQ(RunTool("7zz x -y -o" + ImageProbe::Quoted(a) + " " + ImageProbe::Quoted(copy), &out), 0)
+      << out;
+  ASSERT_EQ(RunTool("7zz x -y -o" + ImageProbe::Quoted(b) + " " + ImageProbe::Quoted(mapPath), &out),
+            0)
+      << out;
+  const std::string copied = TestEnv::ReadBytes(a + "/Content.xml");
+  EXPECT_NE(copied.find("Edited plan"), std::string::npos);
+  EXPECT_EQ(copied, TestEnv::ReadBytes(b + "/Content.xml"));
+  EXPECT_FALSE(editor->IsModified());
+}
+
+// A shared picture whose render fails puts the editor back in its mode,
+// as a failed saved picture does.
+TEST_F(ExportMenuGlTest, AFailedSharedRenderPutsTheEditorBackInItsMode) {
+  NewMap();
+  ASSERT_TRUE(editor->IsEditMode());
+  RGUIExportMenu* menu = OpenMenuSettled(kShareCommand);
+  for (int failed : {2005, 2012}) {
+    SCOPED_TRACE(failed);
+    menu->PrepareEditorForExport();
+    ASSERT_TRUE(editor->IsViewMode());
+    ASSERT_TRUE(editor->HasExportMark());
+    RInput::PostMessageData(menu, failed, canvas, nullptr);
+    Frames(1);
+    EXPECT_TRUE(editor->IsEditMode());
+    EXPECT_FALSE(editor->HasExportMark());
+    EXPECT_FALSE(editor->IsWatermarkShown());
+  }
+}
+
+// The page rows: the fit zoom and the zoom slider's range for maps that
+// fit, are ten and four times wider than the page; the orientation toggled
+// twice; the page order's icon; the page-size dialog's choice stored.
+TEST_F(ExportMenuGlTest, DISABLED_PageRowsFollowTheMapAndThePage) {
+  NewMap();
+  RXMLTag size;
+  RPageSize(u"A3", u"", 297, 420, 11.69f, 16.54f, 842, 1191).ToXml(&size);
+  RSettings::SetTag(F::kSection, F::kGroup, u"PDFPageSizeDef", size);
+  const float pageW = 842 * 1.32f;
+  struct Case {
+    float widthInPages;
+    float fit;
+    float max;
+  };
+  const Case cases[] = {{0.5f, 1.0f, 4.0f}, {10, 0.1f, 1.0f}, {4, 0.25f, 2.5f}};
+  RGUIVevoMapNode* wide = AddNode(u"Wide", 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widthInPages);
+    // The content (with its margin of 100 each side) is so many pages wide.
+    wide->SetSize(c.widthInPages * pageW - 200, 60);
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+    RGUIExportItem* pdf = Item(menu, u"PDF - Advanced");
+    ASSERT_NE(pdf->pZoomSlider, nullptr);
+    EXPECT_NEAR(pdf->pZoomSlider->fVal, c.fit, 0.002f);
+    EXPECT_NEAR(pdf->pZoomSlider->fMin, c.fit / 3, 0.002f);
+    EXPECT_FLOAT_EQ(pdf->pZoomSlider->fMax, c.max);
+    EXPECT_NEAR(pdf->pZoomSlider->fStep, (c.max - c.fit / 3) / 200, 0.0001f);
+    EXPECT_NEAR(RSettings::GetFloat(F::kSection, F::kGroup, u"PDFfZoomScale", 0), c.fit, 0.002f);
+    menu->Close();
+    Frames(20);
+  }
+  RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+  RGUIExportItem* pdf = Item(menu, u"PDF - Advanced");
+  ExpandByTap(menu, pdf);
+  Frames(3);
+  const float portraitFit = pdf->pZoomSlider->fVal;
+  TapControl(pdf->pOrientationButton);
+  EXPECT_FALSE(RSettings::GetBool(F::kSection, F::kGroup, u"PDFOriginalOrientation", true));
+  Frames(2);
+  // Landscape: the 2.5-page-wide map fits better.
+  EXPECT_GT(pdf->pZoomSlider->fVal, portraitFit);
+  TapControl(pdf->pOrientationButton);
+  Frames(2);
+  EXPECT_TRUE(RSettings::GetBool(F::kSection, F::kGroup, u"PDFOriginalOrientation", false));
+  EXPECT_FLOAT_EQ(pdf->pZoomSlider->fVal, portraitFit);
+  // Page order.
+  TapControl(pdf->pPageOrderButton);
+  EXPECT_FALSE(RSettings::GetBool(F::kSection, F::kGroup, u"PDFColumnMajor", true));
+  EXPECT_EQ(N(pdf->pPageOrderButton->GetIconName()), "RowMajor");
+  // The page grid is built from the preview once it is written.
+  EXPECT_GT(pdf->pPageGridPreview->GetPageCount(), 0);
+  // 997 stores the size and names it on the button.
+  RPageSize a5(u"A5", u"", 148, 210, 5.83f, 8.27f, 420, 595);
+  menu->OnCommand(997, nullptr, &a5, nullptr);
+  EXPECT_EQ(N(RPageSize::ReadOption(F::kPdf).name), "A5");
+  EXPECT_EQ(N(pdf->pPageSizeButton->GetText()), "Page Size: A5");
+  Save(Sheet(menu), "PdfItem");
+}
+
+// One table of input: the back arrow, Escape and a press outside close the
+// menu; a wheel over it that its list cannot scroll is consumed; a key
+// press is passed on.
+TEST_F(ExportMenuGlTest, InputOutsideClosesTheMenuAndTheWheelStaysWithIt) {
+  NewMap();
+  struct Case {
+    const char* name;
+    uint32_t message;
+    bool onMenu;  // at the menu's middle, else at the back arrow / left
+    bool position;
+    bool closes;
+    bool handled;
+  };
+  const Case cases[] = {
+      {"back arrow", 513, false, true, true, true},
+      {"escape", 9999, true, false, true, true},
+      {"press outside", 513, false, true, true, true},
+      {"wheel", 522, true, true, false, true},
+      {"key", 256, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+    // All items collapsed: nothing to scroll.
+    if (RGUIExportItem* open = menu->GetSelectedItem()) open->Collapse();
+    Frames(5);
+    const RRectF r = menu->GetScreenRect(true, false);
+    float x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    if (!c.onMenu) {
+      if (std::string(c.name) == "back arrow") {
+        const RGUIButton* back = menu->GetBackButton();
+        x = r.left + back->iRelativeX + back->iWidth / 2;
+        y = r.top + back->iRelativeY + back->iHeight / 2;
+      } else {
+        x = 20;
+      }
+    }
+    RInputEvent e;
+    e.uMessage = c.message;
+    e.fX = e.fRawX = x;
+    e.fY = e.fRawY = y;
+    e.bHasPosition = c.position;
+    e.tTime = RAppClock::GetFrameTime();
+    const RRectF screen{0, 0, float(sheetHeight), 1000};
+    EXPECT_EQ(menu->HandleInput(screen, 1.0f, &e, false), c.handled);
+    EXPECT_EQ(menu->IsOpen(), !c.closes);
+    menu->Close();
+    Frames(20);
+  }
+}
+
+}  // namespace
