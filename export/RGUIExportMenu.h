@@ -158,10 +158,6 @@ class RGUIExportMenu : public RGUIPanel {
   bool ExportPdfAdvanced();
   // Output type 1: the canvas as vector pages.
   bool ExportPdfPages();
-  // The CJK font's download asked for by ExportPdfPages (4001 to 4003) or
-  // ExportPdfOutline (4100, 4102, 4103) has ended, whichever way: the
-  // export goes on, with the font or without it.
-  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   bool ExportPdfPaged();
   bool StartPdfExportTask();
   static void PdfExportTask(RProcessInterface::Key job, RGUIExportMenu* menu);

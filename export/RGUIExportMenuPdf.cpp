@@ -294,23 +294,6 @@ bool RGUIExportMenu::ExportPdfPages() {
   return true;
 }
 
-bool RGUIExportMenu::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
-  switch (id) {
-    case kCjkFontForPagesId:
-    case kCjkFontForPagesFailedId:
-    case kCjkFontForPagesCancelledId:
-      ExportPdfPaged();
-      return true;
-    case kCjkFontForOutlineId:
-    case kCjkFontForOutlineFailedId:
-    case kCjkFontForOutlineCancelledId:
-      ExportPdfOutline(false);
-      return true;
-    default:
-      return RGUIPanel::OnCommand(id, sender, data1, data2);
-  }
-}
-
 bool RGUIExportMenu::ExportPdfPaged() {
   if (!CheckPdfTarget(sTargetPath)) return false;
   if (pCanvas == nullptr || !IsControlAlive(pCanvas)) return false;
