@@ -103,8 +103,6 @@ void InstallExport() {
   RegisterControlType(RGUIPageSelectDialog::kType, &RGUIPageSelectDialog::Create);
   RegisterControlType(RGUIPagePreview::kType, &RGUIPagePreview::Create);
   RegisterControlType(RGUIPageGridPreview::kType, &RGUIPageGridPreview::Create);
-  RegisterControlType(RGUIExportItem::kType, &RGUIExportItem::Create);
-  RegisterControlType(RGUIExportMenu::kType, &RGUIExportMenu::Create);
   Hook::Calls calls;
   calls.reset = &ResetMenu;
   calls.addItem = &AddMenuItem;

@@ -53,7 +53,6 @@ RGUIExportItem::RGUIExportItem(int format, bool bUseDPIValue) : RGUIControl(kTyp
 
 RGUIExportItem::~RGUIExportItem() = default;
 
-RGUIControl* RGUIExportItem::Create(bool bUseDPI) { return new RGUIExportItem(0, bUseDPI); }
 
 float RGUIExportItem::Len(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 

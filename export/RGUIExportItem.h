@@ -36,7 +36,6 @@ class RGUIExportItem : public RGUIControl {
 
   explicit RGUIExportItem(int format, bool bUseDPI = true);
   ~RGUIExportItem() override;
-  static RGUIControl* Create(bool bUseDPI);
 
   void BuildParts();
   void SetTitle(const std::u16string& text);

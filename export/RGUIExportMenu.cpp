@@ -21,7 +21,6 @@ RGUIExportMenu::RGUIExportMenu(bool showIcons, bool showTitles, bool showDescrip
   bShowSeparators = showSeparators;
 }
 
-RGUIControl* RGUIExportMenu::Create(bool bUseDPI) { return new RGUIExportMenu(bUseDPI); }
 
 RGUIExportMenu::~RGUIExportMenu() {
   // The PDF progress task reads pdfState: it ends once the state is idle.

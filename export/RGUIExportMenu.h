@@ -48,7 +48,6 @@ class RGUIExportMenu : public RGUIPanel {
   explicit RGUIExportMenu(bool bUseDPI);
   RGUIExportMenu(bool showIcons, bool showTitles, bool showDescriptions, bool showSeparators);
   ~RGUIExportMenu() override;
-  static RGUIControl* Create(bool bUseDPI);
 
   // ---- The menu (RGUIExportMenuPanel.cpp) ----
   void BuildParts();
