@@ -70,6 +70,9 @@ class RGUIExportMenu : public RGUIPanel {
   bool Tick() override;
   bool IsTickIdle() const override { return false; }
   void Update() override;
+  // The items' laid-out extent, not their rectangles mid-animation: an item
+  // growing as it expands would otherwise leave the last ones out of reach.
+  bool GetCustomContentBounds(RPointF& minOut, RPointF& maxOut) override;
   void Draw(RRectF& rect, float scale) override;
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
@@ -224,6 +227,8 @@ class RGUIExportMenu : public RGUIPanel {
   bool bLeaveEditorAfterSharing = false;
   float fLaidOutWidth = 0;
   float fLaidOutHeight = 0;
+  float fContentWidth = 0;
+  float fContentHeight = 0;
   RSprite sprBackdrop;
   RGUIButton* pBackButton = nullptr;
   RImg::RBitmap* pRenderedBitmap = nullptr;

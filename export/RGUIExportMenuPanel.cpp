@@ -157,7 +157,9 @@ bool RGUIExportMenu::Tick() {
 }
 
 void RGUIExportMenu::Update() {
+  bool laidOut = false;
   if (bNeedsLayout || iWidth != fLaidOutWidth || iHeight != fLaidOutHeight) {
+    fContentHeight = 0;
     sprBackdrop.SetPosition(0, 0);
     sprBackdrop.SetSize(GetScreenWidth(), GetScreenHeight());
     const bool animate = fLaidOutWidth != 0 && fLaidOutHeight != 0;
@@ -180,15 +182,26 @@ void RGUIExportMenu::Update() {
       }
       item->Invalidate();
       y += h - DpiScaleY(2);
+      fContentHeight = y + DpiScaleY(2);
     }
+    fContentWidth = itemWidth;
     fLaidOutWidth = iWidth;
     fLaidOutHeight = iHeight;
+    laidOut = true;
   }
   if (pBackButton) {
     pBackButton->SetPosition(-(pBackButton->iWidth + DpiScaleX(10)),
                              (iHeight - pBackButton->iHeight) / 2);
   }
   RGUIPanel::Update();
+  if (laidOut) UpdateContentBounds(true);
+}
+
+bool RGUIExportMenu::GetCustomContentBounds(RPointF& minOut, RPointF& maxOut) {
+  if (fContentHeight <= 0) return false;
+  minOut = RPointF{0, 0};
+  maxOut = RPointF{fContentWidth, fContentHeight};
+  return true;
 }
 
 void RGUIExportMenu::Draw(RRectF& rect, float scale) {

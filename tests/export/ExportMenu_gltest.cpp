@@ -41,6 +41,7 @@
 #include "render/RAnimation.h"
 #include "styles/RThemeStyles.h"
 #include "support/ImageProbe.h"
+#include "gui/core/RGUIScrollBar.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -800,3 +801,40 @@ TEST_F(ExportMenuGlTest, InputOutsideClosesTheMenuAndTheWheelStaysWithIt) {
 }
 
 }  // namespace
+
+namespace {
+class ExportMenuShortGlTest : public ExportMenuGlTest {
+ protected:
+  ExportMenuShortGlTest() { sheetHeight = 700; }
+};
+}  // namespace
+
+// In a window shorter than the menu the wheel brings every item into view,
+// the last one whole, also after an item has grown by expanding.
+TEST_F(ExportMenuShortGlTest, TheWheelReachesTheLastItemWhole) {
+  NewMap();
+  RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+  ASSERT_NE(menu->GetSelectedItem(), nullptr);  // expanded after opening
+  Frames(30);
+  const std::vector<RGUIExportItem*> items = Items(menu);
+  ASSERT_EQ(items.size(), 12u);
+  const RRectF r = menu->GetScreenRect(true, false);
+  RInputEvent wheel;
+  wheel.uMessage = 522;
+  wheel.fX = wheel.fRawX = (r.left + r.right) / 2;
+  wheel.fY = wheel.fRawY = (r.top + r.bottom) / 2;
+  wheel.bHasPosition = true;
+  wheel.iPointerCount = 1;
+  wheel.uParam = static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(-120))) << 16;
+  for (int notch = 0; notch < 60; ++notch) {
+    wheel.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(wheel));
+    RInput::DispatchPending(&app);
+    Frames(2);
+  }
+  Frames(60);
+  const RRectF last = items.back()->GetScreenRect(true, false);
+  EXPECT_GE(last.top, r.top);
+  EXPECT_LE(last.bottom, r.bottom + 1) << "menu bottom " << r.bottom;
+  Save(Sheet(menu), "ScrolledToTheEnd");
+}
