@@ -477,8 +477,13 @@ TEST_F(LocalListOpenTest, NewMapsNeedAFreeName) {
   EXPECT_TRUE(fs::exists(maps + "/Trip.nodl"));
   EXPECT_FALSE(fs::exists(maps + "/Trip (2).nodl"));
   // The save's end as the editor reports it (the program's own run of it
-  // is in LocalListEditorTrips_gltest): the list shows the map.
+  // is in LocalListEditorTrips_gltest): the list shows the map, also when
+  // the editor's timed copy runs meanwhile (a recovered map starts one at
+  // once), which leaves the path as it is.
+  editor->bAutoSaving.store(1);
   Send(RGUILocalFileList::kEditorReturnIds[2]);
+  editor->bAutoSaving.store(0);
+  EXPECT_EQ(N(list->GetPendingRevealPath()), maps + "/Trip.nodl");
   editor->LeaveEditor();
   Deliver();
   EXPECT_NE(Row(maps + "/Trip.nodl"), nullptr);
