@@ -198,8 +198,11 @@ TEST_F(DropboxFiles, PendingUploadIsClearedByName) {
       client->DiscardPendingUpload(u"Maps/plan.nodl");
     }
     EXPECT_EQ(RFile::FileExists(copy), keep);
-    for (const char16_t* suffix : suffixes)
-      if (*suffix) EXPECT_FALSE(RFile::FileExists(copy + suffix)) << RStringUtils::ToUTF8(suffix);
+    for (const char16_t* suffix : suffixes) {
+      if (*suffix) {
+        EXPECT_FALSE(RFile::FileExists(copy + suffix)) << RStringUtils::ToUTF8(suffix);
+      }
+    }
     EXPECT_TRUE(RFile::FileExists(copy + u".other"));
   }
 }

@@ -114,7 +114,9 @@ TEST_F(HomeScreenTexts, ATilesDetailsFollowTheLanguage) {
                    std::u16string::npos;
       })) << N(row->GetShownInfo());
       // Another language's dates carry no English month.
-      if (N(code) != "en") EXPECT_EQ(N(row->GetShownInfo()).find("Nov"), std::string::npos);
+      if (N(code) != "en") {
+        EXPECT_EQ(N(row->GetShownInfo()).find("Nov"), std::string::npos);
+      }
       Picture("Tile_" + name);
     }
     testApp->ClearView();
@@ -133,7 +135,9 @@ TEST_F(HomeScreenTexts, TheLanguageDialogsTitleFollowsTheLoadedLanguage) {
       RGUILangSelectionDlg* dialog = ShowLanguageSelection();
       ASSERT_TRUE(FramesUntil([&] { return IsInTopLayer(dialog) && dialog->IsOpen(); }));
       EXPECT_EQ(N(dialog->GetTitle()->GetText()), N(Tr(u"Select Language")));
-      if (N(code) != "en") EXPECT_NE(N(dialog->GetTitle()->GetText()), "Select Language");
+      if (N(code) != "en") {
+        EXPECT_NE(N(dialog->GetTitle()->GetText()), "Select Language");
+      }
       Picture("LanguageDialog_" + name);
       Click(dialog->GetCancelButton());
       testApp->ClearView();

@@ -57,7 +57,7 @@ void Put(const std::string& path, const std::string& bytes) {
 }
 
 // A map of one root node: a map without nodes is no map to open.
-void PutMap(const std::string& path) {
+inline void PutMap(const std::string& path) {
   const std::string work = path + ".parts";
   Put(work + "/Header.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Header/>");
   Put(work + "/Content.xml",

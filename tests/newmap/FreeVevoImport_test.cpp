@@ -21,10 +21,6 @@ const std::string kPng(
     "\0\0\0\rIDATx\x9c" "c\xf8\xff\xff?\0\x05\xfe\x02\xfe\xa7\x35\x81\x84\0\0\0\0IEND\xae" "B`\x82",
     67);
 
-std::string Text(const RGUIControl* control) {
-  return control != nullptr && control->GetText() != nullptr ? N(control->GetText()) : "<none>";
-}
-
 // The warning icons among the node's pictures.
 int WarningIcons(const RGUIVevoMapNode* node) {
   int count = 0;

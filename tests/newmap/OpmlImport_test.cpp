@@ -140,9 +140,13 @@ TEST_F(OpmlImportTest, FailuresSayWhyAndKeepWhatTheyMust) {
     EXPECT_EQ(end.state, RProcessInterface::kFailed);
     EXPECT_EQ(end.result, c.result);
     EXPECT_FALSE(editor->IsImporting());
-    if (c.keepsOldMap) EXPECT_EQ(editor->IsEnabled(), historyOn);
+    if (c.keepsOldMap) {
+      EXPECT_EQ(editor->IsEnabled(), historyOn);
+    }
     EXPECT_EQ(Tops().size(), c.keepsOldMap ? 1u : 0u);
-    if (c.keepsOldMap && !Tops().empty()) EXPECT_EQ(Title(Tops()[0]), u"Old");
+    if (c.keepsOldMap && !Tops().empty()) {
+      EXPECT_EQ(Title(Tops()[0]), u"Old");
+    }
     EXPECT_EQ(editor->tDelayedSaveDue, 0);
   }
   // Nesting past the parser's depth limit fails like any malformed file.
