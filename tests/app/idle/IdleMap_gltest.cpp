@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "../KeepGlDriverLoaded.h"
 #include "LaunchedMap.h"
 #include "app/RApp.h"
 #include "app/RMain.h"
@@ -42,6 +41,7 @@
 namespace {
 
 using launched_map::g_now;
+using launched_map::StartOnMap;
 using launched_map::Tick;
 using launched_map::TickUntil;
 
@@ -99,29 +99,6 @@ void Shoot(GLFWwindow* window, const char* name) {
   const std::string shot = TestEnv::ArtifactDir() + "/IdleMap_" + name + ".png";
   WritePngFile(RStringUtils::ToUTF16(shot), picture.width, picture.height, 4, picture.rgba.data(),
                0);
-}
-
-// The program started on the map file, and its editor once the map is open
-// in it; null when either failed.
-RGUIVevoMapEditor* StartOnMap(const std::string& map) {
-  Main_SetClockFunction(&launched_map::TestClock);
-  static char name[] = "tarlen";
-  static std::string argument;
-  argument = map;
-  static char* argv[] = {name, nullptr, nullptr};
-  argv[1] = argument.data();
-  if (Main_Start(2, argv) != -1) return nullptr;
-  KeepGlDriverLoaded();
-  auto* app = static_cast<VevoMapApp*>(RApp::Get());
-  if (!GetMainWindow() || !app) return nullptr;
-  RGUIVevoMapEditor* editor = nullptr;
-  const bool open = TickUntil([&] {
-    VevoMapView* view = app->IsLoadingAssets() ? nullptr : app->GetView();
-    editor = view ? view->editor : nullptr;
-    return editor && IsControlAlive(editor) && editor->IsShown() && !editor->IsLoading() &&
-           !editor->GetTopLevelNodesInOrder().empty();
-  });
-  return open ? editor : nullptr;
 }
 
 // The nodes whose titles show their pictures.

@@ -12,14 +12,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "../KeepGlDriverLoaded.h"
+#include "app/RApp.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/VevoMapView.h"
 #include "bench/BenchMaps.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIControl.h"
 #include "render/RSprite.h"
 #include "support/TestEnv.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 
 namespace launched_map {
 
@@ -77,6 +81,41 @@ inline std::string WriteMap(const char* name, int nodes, Placement placement) {
       WEXITSTATUS(status) != 0)
     return std::string();
   return path;
+}
+
+// Starts the program on the map file, as its command line does, on the
+// test's clock; false when it did not start.
+inline bool Launch(const std::string& map) {
+  Main_SetClockFunction(&TestClock);
+  static char name[] = "tarlen";
+  static std::string argument;
+  argument = map;
+  static char* argv[] = {name, nullptr, nullptr};
+  argv[1] = argument.data();
+  if (Main_Start(2, argv) != -1) return false;
+  KeepGlDriverLoaded();
+  return GetMainWindow() && RApp::Get();
+}
+
+// The program's editor once it shows the map open and is done with it; null
+// while the program is still loading its assets.
+inline RGUIVevoMapEditor* OpenEditor() {
+  auto* app = static_cast<VevoMapApp*>(RApp::Get());
+  VevoMapView* view = app->IsLoadingAssets() ? nullptr : app->GetView();
+  RGUIVevoMapEditor* editor = view ? view->editor : nullptr;
+  const bool open = editor && IsControlAlive(editor) && editor->IsShown() &&
+                    !editor->IsLoading() && !editor->IsBusy() &&
+                    !editor->GetTopLevelNodesInOrder().empty();
+  return open ? editor : nullptr;
+}
+
+// The program started on the map file, and its editor once the map is open
+// in it; null when either failed.
+inline RGUIVevoMapEditor* StartOnMap(const std::string& map) {
+  if (!Launch(map)) return nullptr;
+  RGUIVevoMapEditor* editor = nullptr;
+  TickUntil([&] { return (editor = OpenEditor()) != nullptr; });
+  return editor;
 }
 
 // Whether a move or a size change of the control is under way.

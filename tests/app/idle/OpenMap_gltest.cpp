@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "../KeepGlDriverLoaded.h"
 #include "LaunchedMap.h"
 #include "app/RApp.h"
 #include "app/RMain.h"
@@ -61,16 +60,9 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   const std::string map =
       launched_map::WriteMap("Opened", kNodes, launched_map::Placement::kLaidOut);
   ASSERT_FALSE(map.empty());
-  Main_SetClockFunction(&launched_map::TestClock);
-  char name[] = "tarlen";
-  std::string argument = map;
-  char* argv[] = {name, argument.data(), nullptr};
-  ASSERT_EQ(Main_Start(2, argv), -1);
-  KeepGlDriverLoaded();
+  ASSERT_TRUE(launched_map::Launch(map));
   GLFWwindow* window = GetMainWindow();
-  ASSERT_NE(window, nullptr);
   auto* app = static_cast<VevoMapApp*>(RApp::Get());
-  ASSERT_NE(app, nullptr);
 
   // Every frame from the launch until the map stands still: those that
   // draw the editor must show the map complete. Each node's geometry (its

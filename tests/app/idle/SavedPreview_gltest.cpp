@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../KeepGlDriverLoaded.h"
 #include "LaunchedMap.h"
 #include "app/RApp.h"
 #include "app/RMain.h"
@@ -35,7 +34,6 @@
 namespace {
 
 using launched_map::Tick;
-using launched_map::TickUntil;
 
 struct Probe {
   RRectF place;  // in parts of the picture: 0 to 1
@@ -64,23 +62,9 @@ TEST(SavedPreview, CtrlSSavesThePictureTheRenderJobMade) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   const std::string map = launched_map::WriteMap("Preview", 7, launched_map::Placement::kLaidOut);
   ASSERT_FALSE(map.empty());
-  Main_SetClockFunction(&launched_map::TestClock);
-  char name[] = "tarlen";
-  std::string argument = map;
-  char* argv[] = {name, argument.data(), nullptr};
-  ASSERT_EQ(Main_Start(2, argv), -1);
-  KeepGlDriverLoaded();
+  RGUIVevoMapEditor* editor = launched_map::StartOnMap(map);
+  ASSERT_NE(editor, nullptr);
   GLFWwindow* window = GetMainWindow();
-  ASSERT_NE(window, nullptr);
-  auto* app = static_cast<VevoMapApp*>(RApp::Get());
-  ASSERT_NE(app, nullptr);
-  RGUIVevoMapEditor* editor = nullptr;
-  ASSERT_TRUE(TickUntil([&] {
-    VevoMapView* view = app->IsLoadingAssets() ? nullptr : app->GetView();
-    editor = view ? view->editor : nullptr;
-    return editor && IsControlAlive(editor) && editor->IsShown() && !editor->IsLoading() &&
-           !editor->IsBusy() && !editor->GetTopLevelNodesInOrder().empty();
-  }));
   for (int i = 0; i < 120; ++i) Tick();
 
   // Where the filled nodes stand in the picture the save asks for: the
