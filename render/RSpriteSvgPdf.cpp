@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 #include "foundation/RFile.h"
@@ -53,6 +55,47 @@ std::u16string AssetNameOf(const RSprite& sprite) {
   const RAnimationSequence* sequence = sprite.GetAnimation();
   if (sequence && !sequence->assetPath.empty()) return sequence->assetPath;
   return sprite.GetAnimationPath();
+}
+
+// The data address of an asset's picture tinted with `colour` (white: as
+// it is); false when it cannot be made. A map draws a few icons thousands
+// of times, so the last few addresses are kept rather than decoded, tinted
+// and encoded again for each.
+bool AssetHref(const std::u16string& asset, const RColorRGBA& colour, std::u16string& href) {
+  struct Entry {
+    std::u16string key;
+    bool made;
+    std::u16string href;
+  };
+  static std::mutex mutex;
+  static std::deque<Entry> recent;
+  constexpr size_t kKept = 32;
+  const std::u16string key = asset + colour.ToHexString(u"#", true);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Entry& entry : recent) {
+      if (entry.key == key) {
+        href = entry.href;
+        return entry.made;
+      }
+    }
+  }
+  bool made = true;
+  std::u16string text = kPngPrefix;
+  if (colour == kWhite) {
+    RFile::ReadAssetBase64(asset, text);
+  } else {
+    std::vector<uint8_t> png;
+    made = TintAssetToPng(asset, colour, png);
+    std::u16string base64;
+    if (made) RStringUtils::Base64EncodeW(png.data(), png.size(), base64);
+    text += base64;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  if (recent.size() == kKept) recent.pop_front();
+  recent.push_back({key, made, text});
+  href = std::move(text);
+  return made;
 }
 
 }  // namespace
@@ -111,19 +154,8 @@ void RSprite::ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) {
     }
     image->SetAttribute(u"xlink:href", href);
   } else if (pAnimationGroup && pAnimation) {
-    const std::u16string asset = AssetNameOf(*this);
-    if (cDiffuse == kWhite) {
-      std::u16string href = kPngPrefix;
-      RFile::ReadAssetBase64(asset, href);
-      image->SetAttribute(u"xlink:href", href);
-    } else {
-      std::vector<uint8_t> png;
-      if (TintAssetToPng(asset, cDiffuse, png)) {
-        std::u16string base64;
-        RStringUtils::Base64EncodeW(png.data(), png.size(), base64);
-        image->SetAttribute(u"xlink:href", kPngPrefix + base64);
-      }
-    }
+    std::u16string href;
+    if (AssetHref(AssetNameOf(*this), cDiffuse, href)) image->SetAttribute(u"xlink:href", href);
   }
   parent->AddChild(image);
 }

@@ -47,6 +47,7 @@ RSvgDocument::RSvgDocument(const RRectF& pageRect, const RColorRGBA& background)
 }
 
 RSvgDocument::~RSvgDocument() {
+  ReleaseStreamed();
   std::lock_guard<std::mutex> lock(RegistryMutex());
   Registry().erase(this);
 }
@@ -218,14 +219,52 @@ void RSvgDocument::FlushChildren() {
     if (!m_writer->Element(*root.GetChildAt(i))) m_streamFailed = true;
   }
   for (uint32_t i = count; i > m_heldChildren; --i) root.DeleteChildAt(i - 1);
-  if (m_streamed.size() >= kStreamBlock) {
-    // The writer keeps writing into m_streamed: the full block moves out.
-    m_blocks.emplace_back().swap(m_streamed);
-    m_streamed.reserve(kStreamBlock + kStreamBlock / 4);
+  if (m_streamed.size() < kStreamBlock) return;
+  if (!m_spillTried) {
+    m_spillTried = true;
+    m_spill = std::tmpfile();
   }
+  if (m_spill) {
+    // The writer keeps writing into m_streamed, which keeps its capacity.
+    if (std::fwrite(m_streamed.data(), 1, m_streamed.size(), m_spill) != m_streamed.size())
+      m_streamFailed = true;
+    m_streamed.clear();
+    return;
+  }
+  m_blocks.emplace_back().swap(m_streamed);
+  m_streamed.reserve(kStreamBlock + kStreamBlock / 4);
+}
+
+bool RSvgDocument::ForEachStreamed(const std::function<bool(std::string_view)>& write) {
+  if (m_spill) {
+    if (std::fflush(m_spill) != 0 || std::fseek(m_spill, 0, SEEK_SET) != 0) return false;
+    std::string block(kStreamBlock, '\0');
+    bool ok = true;
+    for (;;) {
+      const size_t read = std::fread(block.data(), 1, block.size(), m_spill);
+      if (read > 0 && !write(std::string_view(block.data(), read))) {
+        ok = false;
+        break;
+      }
+      if (read < block.size()) {
+        ok = std::ferror(m_spill) == 0;
+        break;
+      }
+    }
+    // Anything streamed later is appended after what was read.
+    std::fseek(m_spill, 0, SEEK_END);
+    if (!ok) return false;
+  }
+  for (const std::string& block : m_blocks) {
+    if (!write(block)) return false;
+  }
+  return m_streamed.empty() || write(m_streamed);
 }
 
 void RSvgDocument::ReleaseStreamed() {
+  if (m_spill) std::fclose(m_spill);
+  m_spill = nullptr;
+  m_spillTried = false;
   std::vector<std::string>().swap(m_blocks);
   std::string().swap(m_streamed);
 }

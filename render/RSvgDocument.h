@@ -4,12 +4,16 @@
 // faces that text asks for. Controls and sprites append their elements to
 // the root (GetRoot()); SaveToFile writes the file. A document asked to
 // stream (StreamFinishedElements) keeps the elements a panel has finished
-// under the root as their UTF-8 text instead of as tags, so that a canvas
-// of many thousand nodes holds a few hundred bytes a node, not a tree; the
-// bytes written are the same either way. One thread at a time.
+// under the root as their UTF-8 text instead of as tags, in a temporary
+// file beyond its current block, so that a canvas of many thousand nodes
+// holds no tree and no picture-sized text; the bytes written are the same
+// either way. One thread at a time.
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
@@ -63,14 +67,8 @@ class RSvgDocument : public RXMLDocument {
   // streamed blocks and the pieces hold the whole element.
   bool WritePieces(std::string& head, std::string& tail);
   // Each block of streamed text in order until `write` gives false (then
-  // false).
-  template <typename Write>
-  bool ForEachStreamed(Write write) const {
-    for (const std::string& block : m_blocks) {
-      if (!write(block)) return false;
-    }
-    return m_streamed.empty() || write(m_streamed);
-  }
+  // false); false too when the text kept aside cannot be read back.
+  bool ForEachStreamed(const std::function<bool(std::string_view)>& write);
   // Lets the streamed text go once it is written.
   void ReleaseStreamed();
 
@@ -100,9 +98,14 @@ class RSvgDocument : public RXMLDocument {
   // The root's children that InitRoot made (style and filter): they are
   // written before the streamed ones and never streamed.
   uint32_t m_heldChildren = 0;
-  // The streamed text: full blocks, and the one being written. Blocks of
-  // a fixed size, not one text that doubles, so that the copy a growing
-  // text makes never holds the whole picture twice.
+  // The streamed text: full blocks, and the one being written. Full
+  // blocks go to an unnamed temporary file, which the system removes
+  // however the export ends, so that a picture of any size holds one block
+  // of memory; only when no such file can be made are they kept here.
+  // Blocks of a fixed size, not one text that doubles, so that the copy a
+  // growing text makes never holds the whole picture twice.
+  std::FILE* m_spill = nullptr;
+  bool m_spillTried = false;
   std::vector<std::string> m_blocks;
   std::string m_streamed;
 };

@@ -366,25 +366,36 @@ TEST_F(RSpriteExportTest, AnimationsAreEmbeddedWholeAndTintedUnlessOpaqueWhite) 
   EXPECT_EQ(*parent.GetChildAt(0)->GetAttribute(u"xlink:href"),
             u"data:image/png;base64," + plain);
 
-  // An alpha below 255 counts as a tint: the picture is re-encoded.
-  sprite.cDiffuse = {255, 0, 0, 128};
-  sprite.ExportSvg({}, 1, &parent);
-  const std::u16string href = *parent.GetChildAt(1)->GetAttribute(u"xlink:href");
+  // An alpha below 255 counts as a tint: the picture is re-encoded. Each
+  // tint gets its own picture, also when one was made just before.
   const std::u16string prefix = u"data:image/png;base64,";
-  ASSERT_EQ(href.compare(0, prefix.size(), prefix), 0);
-  std::string text = RStringUtils::ToUTF8(href.substr(prefix.size())), decoded;
-  ASSERT_GT(RStringUtils::Base64Decode(text, decoded), 8);
-  int width = 0, height = 0, channels = 0;
-  uint8_t* pixels = stbi_load_from_memory(reinterpret_cast<const uint8_t*>(decoded.data()),
-                                          static_cast<int>(decoded.size()), &width, &height,
-                                          &channels, 4);
-  ASSERT_NE(pixels, nullptr);
-  // White times red; the picture's own alpha stays.
-  EXPECT_EQ(pixels[0], 255);
-  EXPECT_EQ(pixels[1], 0);
-  EXPECT_EQ(pixels[2], 0);
-  EXPECT_EQ(pixels[3], 255);
-  free(pixels);
+  const auto firstPixel = [&](uint32_t child) {
+    const std::u16string href = *parent.GetChildAt(child)->GetAttribute(u"xlink:href");
+    EXPECT_EQ(href.compare(0, prefix.size(), prefix), 0);
+    std::string text = RStringUtils::ToUTF8(href.substr(prefix.size())), decoded;
+    EXPECT_GT(RStringUtils::Base64Decode(text, decoded), 8);
+    int width = 0, height = 0, channels = 0;
+    uint8_t* pixels = stbi_load_from_memory(reinterpret_cast<const uint8_t*>(decoded.data()),
+                                            static_cast<int>(decoded.size()), &width, &height,
+                                            &channels, 4);
+    RColorRGBA pixel;
+    if (pixels) pixel = RColorRGBA(pixels[0], pixels[1], pixels[2], pixels[3]);
+    free(pixels);
+    return pixel;
+  };
+  const RColorRGBA tints[] = {{255, 0, 0, 128}, {0, 0, 255, 255}, {255, 0, 0, 128}};
+  for (const RColorRGBA& tint : tints) {
+    sprite.cDiffuse = tint;
+    sprite.ExportSvg({}, 1, &parent);
+    // White times the tint; the picture's own alpha stays.
+    EXPECT_EQ(firstPixel(parent.GetChildCount() - 1), RColorRGBA(tint.r, tint.g, tint.b, 255));
+  }
+  EXPECT_EQ(*parent.GetChildAt(1)->GetAttribute(u"xlink:href"),
+            *parent.GetChildAt(3)->GetAttribute(u"xlink:href"));
+  // Back to white: the asset as it is.
+  sprite.cDiffuse = {255, 255, 255, 255};
+  sprite.ExportSvg({}, 1, &parent);
+  EXPECT_EQ(*parent.GetChildAt(4)->GetAttribute(u"xlink:href"), u"data:image/png;base64," + plain);
 }
 
 std::string PdfBytes(HPDF_Doc doc) {
