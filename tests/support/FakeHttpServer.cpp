@@ -168,6 +168,11 @@ void FakeHttpServer::SetHandler(Handler handler) {
   m_handler = std::move(handler);
 }
 
+void FakeHttpServer::SetRecordedBodyLimit(size_t bytes) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_recordedBodyLimit = bytes;
+}
+
 std::vector<FakeHttpRequest> FakeHttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_requests;
@@ -195,6 +200,8 @@ void FakeHttpServer::ReleaseHeld() {
 FakeHttpAnswer FakeHttpServer::NextAnswer(const FakeHttpRequest& request) {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_requests.push_back(request);
+  if (m_requests.back().body.size() > m_recordedBodyLimit)
+    m_requests.back().body = m_requests.back().body.substr(0, m_recordedBodyLimit);
   m_changed.notify_all();
   if (m_handler) {
     Handler handler = m_handler;
