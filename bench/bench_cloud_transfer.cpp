@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 
+#include "BenchCloudOutcome.h"
 #include "BenchHeapCount.h"
 #include "BenchMaps.h"
 #include "cloud/RDropBoxAPI.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int32_t kSuccess = 1, kFailure = 2, kProgress = 3, kConflict = 4;
+using namespace BenchCloudOutcome;
 
 std::string BenchRoot() {
   static const std::string* root = [] {
@@ -75,46 +76,6 @@ std::string DrivePort() {
     return new std::string(std::to_string(std::atoi(text)));
   }();
   return *port;
-}
-
-std::mutex g_mutex;
-std::condition_variable g_changed;
-std::map<int32_t, int> g_outcomes;
-std::u16string g_failure;
-
-void InstallHooks() {
-  RReceiverHooks::Table table;
-  table.isAppStarted = []() { return true; };
-  table.postMessageStr = [](RInput*, int32_t id, const std::u16string&) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    ++g_outcomes[id];
-    g_changed.notify_all();
-  };
-  table.postMessageStrStr = [](RInput*, int32_t id, const std::u16string&,
-                               const std::u16string& text) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    ++g_outcomes[id];
-    if (id == kFailure) g_failure = text;
-    g_changed.notify_all();
-  };
-  table.postMessageStrInt = [](RInput*, int32_t, const std::u16string&, int32_t) {};
-  RReceiverHooks::Install(table);
-}
-
-// Waits for the success or failure of the operation just started.
-bool WaitOutcome() {
-  std::unique_lock<std::mutex> lock(g_mutex);
-  g_changed.wait_for(lock, std::chrono::seconds(120),
-                     [] { return g_outcomes[kSuccess] + g_outcomes[kFailure] > 0; });
-  const bool ok = g_outcomes[kSuccess] > 0;
-  if (!ok) fprintf(stderr, "failed: %s\n", RStringUtils::ToUTF8(g_failure).c_str());
-  g_outcomes.clear();
-  return ok;
-}
-
-RInput* Receiver() {
-  static char token;
-  return reinterpret_cast<RInput*>(&token);
 }
 
 RDropBoxAPI& Client() {
@@ -168,10 +129,7 @@ void BM_Upload(benchmark::State& state) {
     return WaitOutcome();
   });
   if (!run.ok) return;
-  state.counters["MB_per_s"] =
-      static_cast<double>(size) * static_cast<double>(state.iterations()) / run.wallSeconds / 1e6;
-  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
-  state.counters["heap_peak_MiB"] = static_cast<double>(run.peakAbove) / (1 << 20);
+  ReportTransfer(state, run, size);
 }
 
 // Dropbox's content hash made by coreutils: the file split into 4 MiB
@@ -212,10 +170,7 @@ void BM_Download(benchmark::State& state) {
       },
       [] {});
   if (!run.ok) return;
-  state.counters["MB_per_s"] =
-      static_cast<double>(size) * static_cast<double>(state.iterations()) / run.wallSeconds / 1e6;
-  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
-  state.counters["heap_peak_MiB"] = static_cast<double>(run.peakAbove) / (1 << 20);
+  ReportTransfer(state, run, size);
   const std::string cmp =
       "cmp -s '" + RFile::PathToSystem(SavedMap(count)) + "' '" + RFile::PathToSystem(local) + "'";
   const std::string test = "7zz t '" + RFile::PathToSystem(local) + "' >/dev/null 2>&1";
@@ -237,10 +192,7 @@ void BM_ContentHash(benchmark::State& state) {
   const auto run = BenchHeapCount::TimedThenCounted(
       state, "no hash", [&] { return !RCrypt::DropboxContentHash(file).empty(); });
   if (!run.ok) return;
-  state.counters["MB_per_s"] =
-      static_cast<double>(size) * static_cast<double>(state.iterations()) / run.wallSeconds / 1e6;
-  state.counters["file_MB"] = static_cast<double>(size) / 1e6;
-  state.counters["heap_peak_MiB"] = static_cast<double>(run.peakAbove) / (1 << 20);
+  ReportTransfer(state, run, size);
 }
 
 BENCHMARK(BM_Upload)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

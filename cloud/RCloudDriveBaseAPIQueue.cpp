@@ -10,6 +10,17 @@ std::u16string Translated(const char16_t* english) {
   return RLang::GetInstance().Translate(english);
 }
 
+// Both copies' folders, made when missing (a failure shows in the copy).
+void MakeFolders(const std::u16string& copy, const std::u16string& mirror) {
+  RFile::CreateFolderTree(RFile::GetFolderPath(copy));
+  RFile::CreateFolderTree(RFile::GetFolderPath(mirror));
+}
+
+// The copy rule: a waiting copy at least as new as the mirror copy stays.
+bool IsCurrent(const std::u16string& copy, const std::u16string& mirror) {
+  return RFile::FileExists(copy) && RFile::GetModifiedTime(copy) >= RFile::GetModifiedTime(mirror);
+}
+
 constexpr char16_t kCopyFailed[] = u"Upload failed: Failed to copy the file to the upload folder.";
 
 }  // namespace
@@ -22,12 +33,8 @@ bool RCloudDriveBaseAPI::CopyToUploadingFolder(const std::u16string& path,
                                                std::u16string& errorText) {
   const std::u16string copy = GetWaitingCopyPath(path);
   const std::u16string mirror = GetLocalAppFolder() + u"/" + path;
-  RFile::CreateFolderTree(RFile::GetFolderPath(copy));
-  RFile::CreateFolderTree(RFile::GetFolderPath(mirror));
-  if (RFile::FileExists(copy) && RFile::GetModifiedTime(copy) >= RFile::GetModifiedTime(mirror)) {
-    return true;
-  }
-  if (RFile::CopyFile(mirror, copy, true)) return true;
+  MakeFolders(copy, mirror);
+  if (IsCurrent(copy, mirror) || RFile::CopyFile(mirror, copy, true)) return true;
   errorText = Translated(kCopyFailed);
   SetFileState(path, 1);
   return false;
@@ -47,13 +54,11 @@ bool RCloudDriveBaseAPI::PrepareWaitingCopy(const std::u16string& path,
                                             std::u16string& errorText) {
   const std::u16string copy = GetWaitingCopyPath(path);
   const std::u16string mirror = GetLocalAppFolder() + u"/" + path;
-  RFile::CreateFolderTree(RFile::GetFolderPath(copy));
-  RFile::CreateFolderTree(RFile::GetFolderPath(mirror));
+  MakeFolders(copy, mirror);
   bool copied = true;
   if (RFile::FileExists(copy) && !RFile::FileExists(mirror)) {
     copied = RFile::CopyFile(copy, mirror, true);
-  } else if (!RFile::FileExists(copy) ||
-             RFile::GetModifiedTime(copy) < RFile::GetModifiedTime(mirror)) {
+  } else if (!IsCurrent(copy, mirror)) {
     copied = RFile::CopyFile(mirror, copy, true);
   }
   if (!copied) {

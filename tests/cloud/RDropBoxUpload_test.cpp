@@ -33,24 +33,9 @@ class DropboxUpload : public DropboxFixture {
       client.UploadAsync(path, kUpSuccess, kUpFailure, kUpProgress, kUpConflict,
                          CloudTest::Receiver(0));
   }
-  // Posts until the success or failure post came.
-  static std::vector<CloudTest::Post> WaitForUpload() {
-    std::vector<CloudTest::Post> posts;
-    EXPECT_TRUE(TestEnv::WaitUntil([&]() {
-      auto more = CloudTest::TakePosts();
-      posts.insert(posts.end(), more.begin(), more.end());
-      for (const auto& post : posts)
-        if (post.id == kUpSuccess || post.id == kUpFailure) return true;
-      return false;
-    }));
-    return posts;
-  }
+  static std::vector<CloudTest::Post> WaitForUpload() { return WaitForEnd(kUpSuccess, kUpFailure); }
   static std::u16string End(const std::vector<CloudTest::Post>& posts) {
-    for (const auto& post : posts) {
-      if (post.id == kUpSuccess) return u"ok";
-      if (post.id == kUpFailure) return post.text2;
-    }
-    return u"none";
+    return Ending(posts, kUpSuccess, kUpFailure);
   }
   std::vector<FakeHttpRequest> Content(const std::string& call) const {
     std::vector<FakeHttpRequest> out;
