@@ -92,6 +92,7 @@ RDropBoxAPI& Client() {
     settings.accessToken = u"access";
     settings.refreshToken = u"refresh";
     made->SetOAuth2Settings(settings);
+    RFile::CreateFolderTree(made->GetLocalAppFolder());
     std::u16string error;
     if (!made->SetUpAppFolder(error)) {
       fprintf(stderr, "app folder: %s\n", RStringUtils::ToUTF8(error).c_str());
