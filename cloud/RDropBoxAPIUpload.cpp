@@ -416,7 +416,8 @@ bool RDropBoxAPI::UploadFile(const std::u16string& resumeFile, const std::u16str
   }
   // The library's time-out runs from the last byte moved: a stall limit.
   config.set_timeout(std::chrono::milliseconds(GetStallLimitMs()));
-  config.set_chunksize(64 * 1024);
+  // Larger chunks cost fewer trips through the file stream per piece.
+  config.set_chunksize(1024 * 1024);
   std::unique_ptr<http::client::http_client> client;
   try {
     if (!Platform::MayConnectTo(web::uri(base).host())) throw std::runtime_error("Refused host.");
