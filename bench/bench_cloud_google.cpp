@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 
+#include "BenchCloudOutcome.h"
 #include "BenchHeapCount.h"
 #include "BenchMaps.h"
 #include "cloud/RGoogleDriveAPI.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int32_t kSuccess = 1, kFailure = 2, kProgress = 3, kConflict = 4;
+using namespace BenchCloudOutcome;
 
 std::string BenchRoot() {
   static const std::string* root = [] {
@@ -95,46 +96,6 @@ const Drive& TheDrive() {
     return made;
   }();
   return *drive;
-}
-
-std::mutex g_mutex;
-std::condition_variable g_changed;
-std::map<int32_t, int> g_outcomes;
-std::u16string g_failure;
-
-void InstallHooks() {
-  RReceiverHooks::Table table;
-  table.isAppStarted = []() { return true; };
-  table.postMessageStr = [](RInput*, int32_t id, const std::u16string&) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    ++g_outcomes[id];
-    g_changed.notify_all();
-  };
-  table.postMessageStrStr = [](RInput*, int32_t id, const std::u16string&,
-                               const std::u16string& text) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    ++g_outcomes[id];
-    if (id == kFailure) g_failure = text;
-    g_changed.notify_all();
-  };
-  table.postMessageStrInt = [](RInput*, int32_t, const std::u16string&, int32_t) {};
-  RReceiverHooks::Install(table);
-}
-
-// Waits for the success or failure of the operation just started.
-bool WaitOutcome() {
-  std::unique_lock<std::mutex> lock(g_mutex);
-  g_changed.wait_for(lock, std::chrono::seconds(120),
-                     [] { return g_outcomes[kSuccess] + g_outcomes[kFailure] > 0; });
-  const bool ok = g_outcomes[kSuccess] > 0;
-  if (!ok) fprintf(stderr, "failed: %s\n", RStringUtils::ToUTF8(g_failure).c_str());
-  g_outcomes.clear();
-  return ok;
-}
-
-RInput* Receiver() {
-  static char token;
-  return reinterpret_cast<RInput*>(&token);
 }
 
 RGoogleDriveAPI& Client() {

@@ -60,8 +60,11 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   virtual std::u16string GetCloudTimeFormat() const = 0;
   virtual void QueryStorageAsync(int32_t successId, int32_t failureId, RInput* receiver) = 0;
   virtual void QueryAccountAsync(int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  // Registers a file just put into the mirror (cloud id "", a file, the
+  // state, no cloud time, the mirror copy's time as its local time) and
+  // queues it with CopyToUploadingFolder.
   virtual bool SetFileRecord(const std::u16string& path, std::u16string& errorText,
-                             int32_t state) = 0;
+                             int32_t state);
   virtual void DownloadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                              int32_t progressId, RInput* receiver) = 0;
   virtual void DownloadIntoPlaceAsync(const std::u16string& path, int32_t successId,
@@ -71,7 +74,10 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
                            int32_t progressId, int32_t conflictId, RInput* receiver) = 0;
   virtual void UploadResumable(const std::u16string& path, int32_t successId, int32_t failureId,
                                int32_t progressId, int32_t conflictId, RInput* receiver) = 0;
-  virtual bool CopyToUploadingFolder(const std::u16string& path, std::u16string& errorText) = 0;
+  // The upload queue's copy rule: the waiting copy under Uploading is
+  // refreshed from the mirror copy unless it is at least as new; a failed
+  // copy sets state 1 and leaves the failure text.
+  virtual bool CopyToUploadingFolder(const std::u16string& path, std::u16string& errorText);
   virtual void CopyAsync(const std::u16string& source, const std::u16string& target,
                          int32_t successId, int32_t failureId, RInput* receiver) = 0;
   virtual void CopyFolderAsync(const std::u16string& source, const std::u16string& target,
@@ -178,6 +184,15 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   void SetFileExtensions(const std::u16string& list);
   bool IsSyncedExtension(const std::u16string& extension) const;
 
+  // ---- The upload queue (RCloudDriveBaseAPIQueue.cpp) ----
+  // The waiting copy of a mirror path under Uploading.
+  std::u16string GetWaitingCopyPath(const std::u16string& path) const;
+  // The waiting copy an upload starts from, for a path claimed by the
+  // caller: a missing mirror copy is restored from it, else it is
+  // refreshed by the copy rule; an empty one is deleted. False with the
+  // failure text to post; the state is left to the caller.
+  bool PrepareWaitingCopy(const std::u16string& path, std::u16string& errorText);
+
   // ---- Passes and lifetime ----
   void ResetPathMaps();
   // Deletes the service folder and forgets the mirror; refused (false)
@@ -228,6 +243,10 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   // "unknown exception", gives the translated "Check connection".
   static std::u16string ExceptionText(const std::exception* error);
   static std::u16string ExceptionText(const char* message);
+
+  // An answer's "Retry-After" pause in ms, cut to kMaxRetryAfterMs; -1
+  // when it has none that reads as whole seconds.
+  static int64_t RetryAfterPauseMs(const web::http::http_response& response);
 
   // Answers read whole are refused above this size.
   static constexpr uint64_t kMaxAnswerBytes = 16ull * 1024 * 1024;

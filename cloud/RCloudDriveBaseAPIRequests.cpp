@@ -231,3 +231,7 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
     return false;
   }
 }
+
+int64_t RCloudDriveBaseAPI::RetryAfterPauseMs(const http::http_response& response) {
+  return RetryAfterMs(response);
+}

@@ -271,19 +271,6 @@ void RDropBoxAPI::CreateFolderAsync(const std::u16string& path, int32_t successI
   StartWorker([this, record]() { CreateFolderTask(record); });
 }
 
-void RDropBoxAPI::UploadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
-                              int32_t /*progressId*/, int32_t /*conflictId*/, RInput* receiver) {
-  TransferRecord record{path, {}, successId, failureId, receiver};
-  StartWorker([this, record]() { UploadTask(record); });
-}
-
-void RDropBoxAPI::UploadResumable(const std::u16string& path, int32_t successId,
-                                  int32_t failureId, int32_t /*progressId*/,
-                                  int32_t /*conflictId*/, RInput* receiver) {
-  TransferRecord record{path, {}, successId, failureId, receiver};
-  StartWorker([this, record]() { ResumeUploadTask(record); });
-}
-
 void RDropBoxAPI::QueryAccountAsync(int32_t successId, int32_t failureId, RInput* receiver) {
   QueryRecord record{successId, failureId, receiver};
   StartWorker([this, record]() { AccountTask(record); });
@@ -292,27 +279,6 @@ void RDropBoxAPI::QueryAccountAsync(int32_t successId, int32_t failureId, RInput
 void RDropBoxAPI::QueryStorageAsync(int32_t successId, int32_t failureId, RInput* receiver) {
   QueryRecord record{successId, failureId, receiver};
   StartWorker([this, record]() { StorageTask(record); });
-}
-
-// ---- Workers that come with the transfers ----
-
-void RDropBoxAPI::NotAvailable(const TransferRecord& record, int32_t restoreState) {
-  if (restoreState >= 0 && IsAlive(this)) SetFileState(record.source, restoreState);
-  RReceiverHooks::PostMessageStrStr(record.receiver, record.failureId, record.source,
-                                    Translated(u"Not available yet"));
-}
-
-void RDropBoxAPI::UploadTask(const TransferRecord& record) { NotAvailable(record, -1); }
-void RDropBoxAPI::ResumeUploadTask(const TransferRecord& record) { NotAvailable(record, -1); }
-
-bool RDropBoxAPI::SetFileRecord(const std::u16string&, std::u16string& errorText, int32_t) {
-  errorText = Translated(u"Not available yet");
-  return false;
-}
-
-bool RDropBoxAPI::CopyToUploadingFolder(const std::u16string&, std::u16string& errorText) {
-  errorText = Translated(u"Not available yet");
-  return false;
 }
 
 bool RDropBoxAPI::DeleteFolder(const std::u16string& path, std::u16string& errorText) {

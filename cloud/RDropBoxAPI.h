@@ -49,8 +49,6 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   std::u16string GetCloudTimeFormat() const override { return u"%Y-%m-%dT%H:%M:%SZ"; }
   void QueryStorageAsync(int32_t successId, int32_t failureId, RInput* receiver) override;
   void QueryAccountAsync(int32_t successId, int32_t failureId, RInput* receiver) override;
-  bool SetFileRecord(const std::u16string& path, std::u16string& errorText,
-                     int32_t state) override;
   void DownloadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                      int32_t progressId, RInput* receiver) override;
   void DownloadIntoPlaceAsync(const std::u16string& path, int32_t successId, int32_t failureId,
@@ -59,7 +57,6 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
                    int32_t progressId, int32_t conflictId, RInput* receiver) override;
   void UploadResumable(const std::u16string& path, int32_t successId, int32_t failureId,
                        int32_t progressId, int32_t conflictId, RInput* receiver) override;
-  bool CopyToUploadingFolder(const std::u16string& path, std::u16string& errorText) override;
   void CopyAsync(const std::u16string& source, const std::u16string& target, int32_t successId,
                  int32_t failureId, RInput* receiver) override;
   void CopyFolderAsync(const std::u16string& source, const std::u16string& target,
@@ -118,10 +115,26 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   // the app path ("/Tarlen/" and the mirror path).
   std::u16string PathArgument(const std::u16string& path) const;
 
-  // ---- Pending uploads ----
+  // ---- Uploads ----
   // Deletes the waiting copy under Uploading (unless `keepCopy`) and its
   // bookkeeping files; missing files are no error.
   void ClearPendingUpload(const std::u16string& path, bool keepCopy);
+  // Sends the waiting copy through the session its bookkeeping files name,
+  // from the confirmed offset, in appends of kAppendPieceBytes (the service
+  // refuses appends over 150 MiB), writing the offset after each confirmed
+  // piece, then finishes the session. A conflict is checked before every
+  // attempt. `restart` is set, with true and no error text, when the
+  // service no longer knows the session: the caller starts a fresh one.
+  bool UploadFile(const std::u16string& resumeFile, const std::u16string& path,
+                  const std::u16string& waitingCopy, const std::u16string& offsetFile,
+                  const std::u16string& newFile, const std::u16string& notedFile,
+                  std::u16string& errorText, int32_t progressId, int32_t conflictId,
+                  RInput* receiver, bool& restart);
+  // False, with the server's time and a conflict note under Conflicts, when
+  // the file on the drive is newer than the time this upload is based on.
+  bool WriteConflictNote(const std::u16string& path, const std::u16string& notedFile,
+                         std::u16string& serverTime);
+  static constexpr uint64_t kAppendPieceBytes = 8ull << 20;
 
   // ---- File operations ----
   // The file's current revision id; "" with the failure text.
@@ -135,6 +148,14 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
     int32_t failureId = 0;
     RInput* receiver = nullptr;
     int32_t progressId = 0;
+  };
+  struct UploadRecord {
+    std::u16string path;
+    int32_t successId = 0;
+    int32_t failureId = 0;
+    int32_t progressId = 0;
+    int32_t conflictId = 0;
+    RInput* receiver = nullptr;
   };
   struct QueryRecord {
     int32_t successId = 0;
@@ -153,8 +174,22 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   void CreateFolderTask(const TransferRecord& record);
   void DownloadTask(const TransferRecord& record);
   void DownloadIntoPlaceTask(const TransferRecord& record);
-  void UploadTask(const TransferRecord& record);
-  void ResumeUploadTask(const TransferRecord& record);
+  void UploadTask(const UploadRecord& record);
+  void ResumeUploadTask(const UploadRecord& record);
+  // The upload workers' shared steps: the parent folder on the drive, the
+  // transfer and the check after it; false when a failure was posted.
+  bool EnsureUploadParent(const UploadRecord& record);
+  void TransferAndVerify(const UploadRecord& record, bool resumed);
+  void FailUpload(const UploadRecord& record, const std::u16string& text);
+  // A new session's id in ".uploadresume" and "0" in ".uploadoffset".
+  bool StartUploadSession(const std::u16string& path, std::u16string& errorText);
+  bool FinishUploadSession(const std::u16string& path, const std::u16string& sessionId,
+                           uint64_t total, bool isNew, const std::u16string& revision,
+                           std::u16string& errorText);
+  // POST on the content base through the sender, no body, with the
+  // "Dropbox-API-Arg" given; true when an answer came.
+  bool SendContentCall(const char* call, const std::string& argument,
+                       web::http::http_response& response, uint16_t& status);
   // The failure texts of copy, move and rename, in the order of their checks.
   struct TransferTexts {
     const char16_t* unknownId;
@@ -184,7 +219,4 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   bool QueryMetadata(const std::u16string& path, std::string& json, std::u16string& errorText);
   void AccountTask(const QueryRecord& record);
   void StorageTask(const QueryRecord& record);
-  // The transfer operations' bodies until they exist: a failure post, the
-  // claimed path back in `restoreState` (none when negative).
-  void NotAvailable(const TransferRecord& record, int32_t restoreState);
 };

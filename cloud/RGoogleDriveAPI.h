@@ -79,9 +79,6 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
                          RInput* receiver) override;
 
   // ---- Uploads and downloads ----
-  bool SetFileRecord(const std::u16string& path, std::u16string& errorText,
-                     int32_t state) override;
-  bool CopyToUploadingFolder(const std::u16string& path, std::u16string& errorText) override;
   void UploadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                    int32_t progressId, int32_t conflictId, RInput* receiver) override;
   void UploadResumable(const std::u16string& path, int32_t successId, int32_t failureId,

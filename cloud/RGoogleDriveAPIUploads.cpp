@@ -5,6 +5,7 @@
 
 #include "cloud/GoogleDriveHttp.h"
 #include "cloud/RGoogleDriveAPI.h"
+#include "cloud/RTransferProgress.h"
 #include "foundation/RCrypt.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
@@ -30,27 +31,6 @@ bool WriteText(const std::u16string& path, const std::u16string& text) {
 }
 
 std::u16string Dec(uint64_t value) { return RStringUtils::UInt64ToString(value); }
-
-// Posts a percentage only when it changes: a large file would otherwise
-// queue one message per network chunk.
-class ProgressPoster {
- public:
-  ProgressPoster(RInput* receiver, int32_t id, std::u16string path, uint64_t size)
-      : receiver(receiver), id(id), path(std::move(path)), size(size) {}
-  void Post(uint64_t done) {
-    const int32_t percent = size == 0 ? 100 : static_cast<int32_t>(done * 100 / size);
-    if (percent == last) return;
-    last = percent;
-    RReceiverHooks::PostMessageStrInt(receiver, id, path, percent);
-  }
-
- private:
-  RInput* receiver;
-  int32_t id;
-  std::u16string path;
-  uint64_t size;
-  std::atomic<int32_t> last{-1};
-};
 
 }  // namespace
 
@@ -78,30 +58,6 @@ void RGoogleDriveAPI::DiscardPendingUpload(const std::u16string& path) {
   RemovePendingUpload(path, false);
 }
 
-bool RGoogleDriveAPI::CopyToUploadingFolder(const std::u16string& path, std::u16string& errorText) {
-  const std::u16string copy = PendingUploadOf(path).copy;
-  const std::u16string local = LocalPathOf(path);
-  RFile::CreateFolderTree(RFile::GetFolderPath(copy));
-  RFile::CreateFolderTree(RFile::GetFolderPath(local));
-  if (RFile::FileExists(copy) && RFile::GetModifiedTime(copy) >= RFile::GetModifiedTime(local)) {
-    return true;
-  }
-  if (RFile::CopyFile(local, copy, true)) return true;
-  errorText = u"Upload failed: Failed to copy the file to the upload folder.";
-  SetFileState(path, 1);
-  return false;
-}
-
-bool RGoogleDriveAPI::SetFileRecord(const std::u16string& path, std::u16string& errorText,
-                                    int32_t state) {
-  SetFileId(path, u"");
-  SetIsFolder(path, false);
-  SetFileState(path, state);
-  SetCloudTime(path, u"");
-  SetLocalTime(path, FormatLocalFileTime(RFile::GetModifiedTime(LocalPathOf(path))));
-  return CopyToUploadingFolder(path, errorText);
-}
-
 void RGoogleDriveAPI::UploadAsync(const std::u16string& path, int32_t successId,
                                   int32_t failureId, int32_t progressId, int32_t conflictId,
                                   RInput* receiver) {
@@ -112,22 +68,8 @@ void RGoogleDriveAPI::UploadAsync(const std::u16string& path, int32_t successId,
     RReceiverHooks::PostMessageStrStr(receiver, failureId, path, text);
     SetFileState(path, 1);
   };
-  const std::u16string copy = PendingUploadOf(path).copy;
-  const std::u16string local = LocalPathOf(path);
-  RFile::CreateFolderTree(RFile::GetFolderPath(copy));
-  RFile::CreateFolderTree(RFile::GetFolderPath(local));
-  bool copied = true;
-  if (RFile::FileExists(copy) && !RFile::FileExists(local)) {
-    copied = RFile::CopyFile(copy, local, true);
-  } else if (!RFile::FileExists(copy) ||
-             RFile::GetModifiedTime(local) > RFile::GetModifiedTime(copy)) {
-    copied = RFile::CopyFile(local, copy, true);
-  }
-  if (!copied) return fail(u"Upload failed: Failed to copy the file to the upload folder.");
-  if (RFile::GetFileSize64(copy) == 0) {
-    RFile::DeleteFile(copy);
-    return fail(u"Upload failed: The file was empty.");
-  }
+  std::u16string copyError;
+  if (!PrepareWaitingCopy(path, copyError)) return fail(copyError);
   if (!IsMapped()) return fail(u"Cloud files have not been mapped.");
   StartWorker([=, this]() {
     UploadTask(this, path, successId, failureId, progressId, conflictId, receiver);
@@ -412,7 +354,7 @@ bool RGoogleDriveAPI::UploadFile(const std::u16string& uploadId, const std::u16s
     return false;
   }
   const std::shared_ptr<std::atomic<bool>> release = pReleaseRequested;
-  auto progress = std::make_shared<ProgressPoster>(receiver, progressId, path, size);
+  auto progress = std::make_shared<RTransferProgress>(receiver, progressId, path, size);
   int tries = 0;
   uint16_t lastStatus = 0;
   bool cleanUp = false;

@@ -1,6 +1,10 @@
 #include "cloud/RRangedDownload.h"
 
+#include <cpprest/filestream.h>
+
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "cloud/CloudHttp.h"
@@ -25,6 +29,16 @@ bool OpenPartial(std::ofstream& file, const std::u16string& path, bool append) {
   file.open(RStringUtils::ToUTF8(path),
             std::ios::out | std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   return file.is_open();
+}
+
+// At most 64 KiB of the file from `from`: an error answer's body.
+std::string TailOf(const std::u16string& path, uint64_t from) {
+  std::ifstream file(RFile::PathToSystem(path), std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(from));
+  std::string text(65536, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return text;
 }
 
 // An answer that ended before the bytes it owed.
@@ -74,80 +88,128 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
   http::client::http_client_config attemptConfig = config;
   // The library's time-out runs from the last byte moved: a stall limit.
   attemptConfig.set_timeout(std::chrono::milliseconds(RCloudDriveBaseAPI::GetStallLimitMs()));
-  attemptConfig.set_chunksize(64 * 1024);
+  // A dropped answer loses at most the chunk being read.
+  attemptConfig.set_chunksize(256 * 1024);
   const std::shared_ptr<std::atomic<bool>> release =
       request.release ? request.release : std::make_shared<std::atomic<bool>>(false);
-  std::vector<unsigned char> piece(kPieceBytes);
+  const std::string systemPath = RFile::PathToSystem(path);
+  // Takes the partial file back to `length`: bytes that are not the
+  // range asked for must not stay in it.
+  auto cut = [&](uint64_t length) {
+    std::error_code ignored;
+    std::filesystem::resize_file(systemPath, length, ignored);
+  };
   uint64_t retries = 0;
   while (true) {
-    std::ofstream file;
     current = RFile::FileExists(path) ? RFile::GetFileSize64(path) : 0;
-    if (!OpenPartial(file, path, true)) {
+    const uint64_t start = current;
+    const bool ranged = start > 0;
+    // The library writes the body into the file as it comes and reads the
+    // next chunk only once the last one is written, so memory stays flat
+    // however fast the answer arrives.
+    concurrency::streams::ostream sink;
+    try {
+      sink = concurrency::streams::fstream::open_ostream(
+                 systemPath, std::ios::out | std::ios::app | std::ios::binary)
+                 .get();
+    } catch (const std::exception&) {
       errorText = Translated(u"Download failed: Failed to open local file for write operations.");
       return false;
     }
+    auto closeSink = [&]() {
+      try {
+        sink.close().wait();
+      } catch (const std::exception&) {
+      }
+    };
+    uint16_t status = 0;
+    std::string reason;
     try {
       if (release->load()) throw pplx::task_canceled();
       http::client::http_client client(web::uri(request.url), attemptConfig);
       http::http_request message(request.method);
       for (const auto& [name, value] : request.headers) message.headers()[name] = value;
-      const bool ranged = current > 0;
       if (ranged) {
         message.headers()["Range"] =
-            "bytes=" + std::to_string(current) + "-" +
+            "bytes=" + std::to_string(start) + "-" +
             (sized ? std::to_string(static_cast<int64_t>(size) - 1) : std::string());
       }
+      message.set_response_stream(sink);
       pplx::cancellation_token_source cancel;
-      message.set_progress_handler(
-          [release, cancel](http::message_direction::direction, utility::size64_t) {
-            if (release->load()) cancel.cancel();
-          });
+      // Progress goes out once per piece: the library reports every chunk.
+      auto reported = std::make_shared<std::atomic<uint64_t>>(start / kPieceBytes);
+      const auto progress = request.progress;
+      message.set_progress_handler([release, cancel, progress, reported, start](
+                                       http::message_direction::direction direction,
+                                       utility::size64_t soFar) {
+        if (release->load()) cancel.cancel();
+        if (direction != http::message_direction::download || !progress) return;
+        const uint64_t now = start + soFar;
+        if (reported->exchange(now / kPieceBytes) != now / kPieceBytes) progress(now);
+      });
       http::http_response response = client.request(message, cancel.get_token()).get();
-      if (release->load()) {
+      status = response.status_code();
+      reason = response.reason_phrase();
+      if (release->load()) cancel.cancel();
+      response.content_ready().wait();
+      closeSink();
+      if (release->load()) throw pplx::task_canceled();
+    } catch (const std::exception& error) {
+      closeSink();
+      // A good answer resets the count of failures in a row.
+      if (status >= 200 && status <= 299) retries = 0;
+      if (status != 0 && (status < 200 || status > 299)) {
+        cut(start);
+      } else if (ranged && status == http::status_codes::OK) {
+        cut(0);
+      } else if (sized && RFile::GetFileSize64(path) > size) {
+        cut(size);
+      }
+      if (status != 0 && release->load()) {
         errorText = Translated(u"Api terminating.");
         return false;
       }
-      const uint16_t status = response.status_code();
-      if (status < 200 || status > 299) {
-        errorText = Translated(u"Download failed: ") +
-                    (request.errorText ? request.errorText(response)
-                                       : CloudHttp::FromLib(response.reason_phrase()));
-        return false;
-      }
-      if (ranged && status != http::status_codes::PartialContent) {
-        // The whole file came instead of the rest: it starts at byte 0.
-        file.close();
-        if (!OpenPartial(file, path, false)) {
-          errorText =
-              Translated(u"Download failed: Failed to open local file for write operations.");
-          return false;
-        }
-        current = 0;
-      }
-      retries = 0;
-      concurrency::streams::streambuf<uint8_t> body = response.body().streambuf();
-      while (!sized || current < size) {
-        if (release->load()) throw pplx::task_canceled();
-        const uint64_t want =
-            sized ? std::min<uint64_t>(size - current, piece.size()) : piece.size();
-        const size_t got = body.getn(piece.data(), static_cast<size_t>(want)).get();
-        if (got == 0) break;
-        file.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(got));
-        if (!file) throw std::runtime_error("Failed to write the local file.");
-        current += got;
-        if (request.progress) request.progress(current);
-      }
-      file.close();
-      if (sized && current < size) throw ShortBody();
-      return true;
-    } catch (const std::exception& error) {
-      file.close();
       if (release->load() || retries >= kRetryLimit) {
         errorText = Translated(u"Download failed: ") + RCloudDriveBaseAPI::ExceptionText(&error);
         return false;
       }
       ++retries;
       RDevice::Sleep(static_cast<int64_t>(retries) * 3000);
+      continue;
     }
+    if (status < 200 || status > 299) {
+      // The error's body went into the file after the bytes it held.
+      http::http_response answer(status);
+      answer.set_reason_phrase(reason);
+      answer.set_body(TailOf(path, start));
+      cut(start);
+      errorText = Translated(u"Download failed: ") +
+                  (request.errorText ? request.errorText(answer) : CloudHttp::FromLib(reason));
+      return false;
+    }
+    if (ranged && status != http::status_codes::PartialContent) {
+      // The whole file came instead of the rest: it goes from byte 0.
+      cut(0);
+      continue;
+    }
+    current = RFile::GetFileSize64(path);
+    if (sized && current > size) {
+      cut(size);
+      current = size;
+    }
+    if (request.progress) request.progress(current);
+    retries = 0;
+    if (sized && current < size) {
+      // An answer that ended before the bytes it owed counts as a drop.
+      if (retries >= kRetryLimit) {
+        errorText = Translated(u"Download failed: ") +
+                    RCloudDriveBaseAPI::ExceptionText(ShortBody().what());
+        return false;
+      }
+      ++retries;
+      RDevice::Sleep(static_cast<int64_t>(retries) * 3000);
+      continue;
+    }
+    return true;
   }
 }

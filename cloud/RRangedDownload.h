@@ -6,10 +6,12 @@
 // 9 s (through RDevice::Sleep) until three attempts in a row failed; an
 // answer that moved bytes resets the count. A partial file as long as the
 // file asks for nothing; a longer one is emptied and the transfer starts
-// again; a 200 answer to a ranged request is written from byte 0.
+// again; a 200 answer to a ranged request is written from byte 0. The
+// library writes the body into the file and reads on only once a chunk is
+// written, so memory stays flat however fast the answer comes.
 //
 // Threads: Run blocks its (worker) thread; the progress callback is called
-// on it. The release flag, read without a lock, cancels the running
+// on it or on the HTTP library's threads, once per piece. The release flag, read without a lock, cancels the running
 // request and stops the retries. Failures are a false result with the
 // texts of the Dropbox download; nothing throws. The HTTP library's types
 // are only declared here.
@@ -44,7 +46,7 @@ class RRangedDownload {
     std::shared_ptr<std::atomic<bool>> release;
   };
 
-  // Pieces read from the answer per write.
+  // The chunk the library reads and writes at a time; progress steps.
   static constexpr size_t kPieceBytes = 1u << 20;
 
   // True when the partial file holds the whole file (or, without a size,

@@ -82,21 +82,23 @@ class DropboxFixture : public ::testing::Test {
     return client;
   }
   // Posts until the success or failure post came.
-  static std::vector<CloudTest::Post> WaitForEnd() {
+  static std::vector<CloudTest::Post> WaitForEnd(int32_t success = kSuccess,
+                                                 int32_t failure = kFailure) {
     std::vector<CloudTest::Post> posts;
     EXPECT_TRUE(TestEnv::WaitUntil([&]() {
       auto more = CloudTest::TakePosts();
       posts.insert(posts.end(), more.begin(), more.end());
       for (const auto& post : posts)
-        if (post.id == kSuccess || post.id == kFailure) return true;
+        if (post.id == success || post.id == failure) return true;
       return false;
     }));
     return posts;
   }
-  static std::u16string Ending(const std::vector<CloudTest::Post>& posts) {
+  static std::u16string Ending(const std::vector<CloudTest::Post>& posts,
+                               int32_t success = kSuccess, int32_t failure = kFailure) {
     for (const auto& post : posts) {
-      if (post.id == kSuccess) return u"ok";
-      if (post.id == kFailure) return post.text2;
+      if (post.id == success) return u"ok";
+      if (post.id == failure) return post.text2;
     }
     return u"none";
   }

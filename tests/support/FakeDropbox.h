@@ -12,6 +12,13 @@
 // server_modified, and files/download on the content base ("/c/") answers
 // "Range" with 206; a download can be cut after some bytes, held, or given
 // whole despite its range.
+// Uploads go through upload_session/start, append_v2 and finish on the
+// content base: appends must name the session's current offset (409 with
+// "correct_offset" otherwise), an unknown session is 404, an append over
+// 150 MiB is refused as the service does, and finish commits with "add" or
+// with "update" and the file's current rev. An append can be cut (part of
+// its bytes kept, then the connection reset) or held after its bytes were
+// taken.
 #ifndef _TURN_OFF_PLATFORM_STRING
 #define _TURN_OFF_PLATFORM_STRING
 #endif
@@ -36,6 +43,7 @@ class FakeDropbox {
     std::string modified = "2024-01-01T00:00:00Z";
     std::string content;  // a file's bytes
     std::string rev = "r1";
+    std::string hash;  // content_hash, made when first asked for
   };
 
   FakeDropbox() {
@@ -137,6 +145,17 @@ class FakeDropbox {
   int heldDownloads = 0;
   // A hash given instead of the right one (once set).
   std::string wrongHash;
+  // Upload sessions by id: the bytes appended so far.
+  std::map<std::string, std::string> sessions;
+  int nextSession = 0;
+  // Per coming append: the bytes kept before the connection is reset.
+  std::deque<size_t> cutAppends;
+  // An append from this offset takes its bytes, then waits for
+  // server.ReleaseHeld().
+  uint64_t holdAppendAt = static_cast<uint64_t>(-1);
+  // The server_modified of files the coming finishes commit.
+  std::string uploadTime = "2024-06-01T10:00:00Z";
+  static constexpr size_t kMaxAppendBytes = size_t{150} << 20;
 
   static std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -255,11 +274,104 @@ class FakeDropbox {
     }
     return answer;
   }
+  static std::string MetadataOf(Entry& entry) {
+    web::json::value item = web::json::value::object();
+    item["name"] = web::json::value::string(entry.name);
+    item["id"] = web::json::value::string("id:" + entry.id);
+    item["rev"] = web::json::value::string(entry.rev);
+    item["size"] = web::json::value::number(static_cast<uint64_t>(entry.content.size()));
+    item["server_modified"] = web::json::value::string(entry.modified);
+    if (entry.hash.empty()) entry.hash = ContentHash(entry.content);
+    item["content_hash"] = web::json::value::string(entry.hash);
+    return item.serialize();
+  }
+  // `call` is "files/upload_session/..."; the lock is held.
+  FakeHttpAnswer UploadSession(const FakeHttpRequest& request, const std::string& call) {
+    auto queue = injected.find(call);
+    if (queue != injected.end() && !queue->second.empty()) {
+      FakeHttpAnswer answer = queue->second.front();
+      queue->second.pop_front();
+      return answer;
+    }
+    if (request.Header("content-type") != "application/octet-stream")
+      return FakeHttpAnswer::Status(400, "Error in call: bad Content-Type");
+    web::json::value arg;
+    try {
+      arg = web::json::value::parse(request.Header("dropbox-api-arg"));
+    } catch (const std::exception&) {
+      return FakeHttpAnswer::Status(400, "Error in call: bad Dropbox-API-Arg");
+    }
+    try {
+      if (call == "files/upload_session/start") {
+        if (!request.body.empty() || arg.at("close").as_bool())
+          return FakeHttpAnswer::Status(400, "Error in call: unexpected start");
+        const std::string id = "sess" + std::to_string(++nextSession);
+        sessions[id];
+        return Json(200, "{\"session_id\":\"" + id + "\"}");
+      }
+      const web::json::value& cursor = arg.at("cursor");
+      const std::string id = cursor.at("session_id").as_string();
+      const uint64_t offset = cursor.at("offset").as_number().to_uint64();
+      auto session = sessions.find(id);
+      if (call == "files/upload_session/append_v2") {
+        if (request.body.size() > kMaxAppendBytes)
+          return FakeHttpAnswer::Status(400, "Error in call: the append is over 150 MiB");
+        if (arg.at("close").as_bool()) return FakeHttpAnswer::Status(400, "Error in call: close");
+        if (session == sessions.end()) return Error(404, "not_found/");
+        if (offset != session->second.size())
+          return Json(409, "{\"error_summary\":\"incorrect_offset/..\",\"error\":{\".tag\":"
+                           "\"incorrect_offset\",\"correct_offset\":" +
+                               std::to_string(session->second.size()) + "}}");
+        if (!cutAppends.empty()) {
+          session->second += request.body.substr(0, cutAppends.front());
+          cutAppends.pop_front();
+          return FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kReset);
+        }
+        session->second += request.body;
+        FakeHttpAnswer answer = Json(200, "null");
+        if (offset == holdAppendAt) answer.mode = FakeHttpAnswer::Mode::kHold;
+        return answer;
+      }
+      if (call != "files/upload_session/finish") return Error(400, "unknown_endpoint/");
+      if (session == sessions.end()) return Error(409, "lookup_failed/not_found/");
+      if (offset != session->second.size()) return Error(409, "lookup_failed/incorrect_offset/");
+      const web::json::value& commit = arg.at("commit");
+      const std::string path = commit.at("path").as_string();
+      const web::json::value& mode = commit.at("mode");
+      Entry* entry = FileOf(path);
+      if (mode.is_string() && mode.as_string() == "add") {
+        if (entry || path.rfind("id:", 0) == 0) return Error(409, "path/conflict/file/..");
+        const size_t slash = path.rfind('/');
+        Entry made;
+        made.parent = Lower(path.substr(0, slash));
+        made.name = path.substr(slash + 1);
+        made.id = "e" + std::to_string(++nextId);
+        entries.push_back(made);
+        entry = &entries.back();
+      } else if (mode.at(".tag").as_string() == "update") {
+        if (!entry) return Error(409, "path/not_found/..");
+        if (entry->rev != mode.at("update").as_string()) return Error(409, "path/conflict/file/..");
+        entry->rev = "r" + std::to_string(std::stoi(entry->rev.substr(1)) + 1);
+      } else {
+        return FakeHttpAnswer::Status(400, "Error in call: bad mode");
+      }
+      entry->content.swap(session->second);
+      entry->hash.clear();
+      entry->modified = uploadTime;
+      sessions.erase(session);
+      ++revision;
+      return Json(200, MetadataOf(*entry));
+    } catch (const std::exception&) {
+      return FakeHttpAnswer::Status(400, "Error in call: bad Dropbox-API-Arg");
+    }
+  }
   FakeHttpAnswer Answer(const FakeHttpRequest& request) {
     std::lock_guard<std::mutex> lock(mtx);
     if (request.method == "POST" && request.target.substr(0, request.target.find('?')) ==
                                         "/c/files/download")
       return Download(request);
+    if (request.method == "POST" && request.target.rfind("/c/files/upload_session/", 0) == 0)
+      return UploadSession(request, request.target.substr(3));
     if (request.method != "POST" || request.target.rfind("/2/", 0) != 0)
       return FakeHttpAnswer::Status(404);
     // The token comes as a bearer header or as a query parameter.
@@ -300,7 +412,7 @@ class FakeDropbox {
       if (Lower(text("path")) == "/tarlen" && !appFolderId.empty())
         return Json(200, "{\".tag\":\"folder\",\"name\":\"Tarlen\",\"id\":\"id:" + appFolderId +
                              "\",\"path_display\":\"/Tarlen\"}");
-      if (const Entry* file = FileOf(text("path"))) {
+      if (Entry* file = FileOf(text("path"))) {
         web::json::value item = web::json::value::object();
         item[".tag"] = web::json::value::string("file");
         item["name"] = web::json::value::string(file->name);
@@ -308,8 +420,8 @@ class FakeDropbox {
         item["rev"] = web::json::value::string(file->rev);
         item["size"] = web::json::value::number(static_cast<uint64_t>(file->content.size()));
         item["server_modified"] = web::json::value::string(file->modified);
-        item["content_hash"] = web::json::value::string(
-            wrongHash.empty() ? ContentHash(file->content) : wrongHash);
+        if (file->hash.empty()) file->hash = ContentHash(file->content);
+        item["content_hash"] = web::json::value::string(wrongHash.empty() ? file->hash : wrongHash);
         return Json(200, item.serialize());
       }
       return Error(409, "path/not_found/..");

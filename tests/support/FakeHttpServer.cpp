@@ -168,6 +168,11 @@ void FakeHttpServer::SetHandler(Handler handler) {
   m_handler = std::move(handler);
 }
 
+void FakeHttpServer::SetRecordedBodyLimit(size_t bytes) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_recordedBodyLimit = bytes;
+}
+
 std::vector<FakeHttpRequest> FakeHttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_requests;
@@ -194,7 +199,17 @@ void FakeHttpServer::ReleaseHeld() {
 
 FakeHttpAnswer FakeHttpServer::NextAnswer(const FakeHttpRequest& request) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_requests.push_back(request);
+  if (request.body.size() > m_recordedBodyLimit) {
+    FakeHttpRequest recorded;
+    recorded.method = request.method;
+    recorded.target = request.target;
+    recorded.rawTarget = request.rawTarget;
+    recorded.headers = request.headers;
+    recorded.body = request.body.substr(0, m_recordedBodyLimit);
+    m_requests.push_back(std::move(recorded));
+  } else {
+    m_requests.push_back(request);
+  }
   m_changed.notify_all();
   if (m_handler) {
     Handler handler = m_handler;
@@ -278,13 +293,16 @@ void FakeHttpServer::Serve(std::shared_ptr<Connection> c) {
     const size_t bodyLength = request.headers.count("content-length")
                                   ? std::stoull(request.headers["content-length"])
                                   : 0;
-    while (buffer.size() < bodyLength) {
-      const ssize_t n = c->Read(chunk, sizeof chunk);
+    // A large body is read straight into its place, not copied after.
+    size_t got = std::min(buffer.size(), bodyLength);
+    request.body.resize(bodyLength);
+    buffer.copy(request.body.data(), got);
+    buffer.erase(0, got);
+    while (got < bodyLength) {
+      const ssize_t n = c->Read(request.body.data() + got, bodyLength - got);
       if (n <= 0) return;
-      buffer.append(chunk, static_cast<size_t>(n));
+      got += static_cast<size_t>(n);
     }
-    request.body = buffer.substr(0, bodyLength);
-    buffer.erase(0, bodyLength);
 
     const FakeHttpAnswer answer = NextAnswer(request);
     using Mode = FakeHttpAnswer::Mode;

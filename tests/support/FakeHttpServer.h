@@ -84,6 +84,9 @@ class FakeHttpServer {
   using Handler = std::function<FakeHttpAnswer(const FakeHttpRequest&)>;
   void SetHandler(Handler handler);
 
+  // Recorded bodies keep at most this many bytes (handlers see them whole),
+  // so that a test sending large files does not copy them with every look.
+  void SetRecordedBodyLimit(size_t bytes);
   std::vector<FakeHttpRequest> Requests() const;
   size_t RequestCount() const;
   // Connections accepted (plain or TLS, before any handshake).
@@ -117,6 +120,7 @@ class FakeHttpServer {
   FakeHttpAnswer m_lastAnswer;
   Handler m_handler;
   bool m_released = false;
+  size_t m_recordedBodyLimit = static_cast<size_t>(-1);
   bool m_stopping = false;
   std::vector<std::thread> m_threads;
   std::vector<std::shared_ptr<Connection>> m_live;
