@@ -1,5 +1,6 @@
 #include "cloud/RRangedDownload.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -42,7 +43,8 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
   uint64_t current = RFile::FileExists(path) ? RFile::GetFileSize64(path) : 0;
   // What is there already decides: longer than the file cannot be part of
   // it; as long is complete (a range past the end would never finish).
-  if (sized && current > size) {
+  // Without a length nothing tells what the bytes belong to.
+  if ((sized && current > size) || (!sized && current > 0)) {
     std::ofstream empty;
     if (!OpenPartial(empty, path, false)) {
       errorText = Translated(u"Download failed: Failed to open local file for write operations.");
@@ -75,9 +77,12 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
   // The library's time-out runs from the last byte moved: a stall limit.
   attemptConfig.set_timeout(std::chrono::milliseconds(RCloudDriveBaseAPI::GetStallLimitMs()));
   attemptConfig.set_chunksize(64 * 1024);
+  RCloudDriveBaseAPI::TrustExtraCertificate(attemptConfig);
   const std::shared_ptr<std::atomic<bool>> release =
       request.release ? request.release : std::make_shared<std::atomic<bool>>(false);
-  std::vector<unsigned char> piece(kPieceBytes);
+  const std::function<bool()> stop = request.stop;
+  auto stopped = [release, stop]() { return release->load() || (stop && stop()); };
+  std::vector<unsigned char> piece(std::max<size_t>(request.pieceBytes, 1));
   uint64_t retries = 0;
   while (true) {
     std::ofstream file;
@@ -87,7 +92,7 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
       return false;
     }
     try {
-      if (release->load()) throw pplx::task_canceled();
+      if (stopped()) throw pplx::task_canceled();
       http::client::http_client client(web::uri(request.url), attemptConfig);
       http::http_request message(request.method);
       for (const auto& [name, value] : request.headers) message.headers()[name] = value;
@@ -99,19 +104,20 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
       }
       pplx::cancellation_token_source cancel;
       message.set_progress_handler(
-          [release, cancel](http::message_direction::direction, utility::size64_t) {
-            if (release->load()) cancel.cancel();
+          [stopped, cancel](http::message_direction::direction, utility::size64_t) {
+            if (stopped()) cancel.cancel();
           });
       http::http_response response = client.request(message, cancel.get_token()).get();
       if (release->load()) {
         errorText = Translated(u"Api terminating.");
         return false;
       }
+      if (stopped()) throw pplx::task_canceled();
       const uint16_t status = response.status_code();
       if (status < 200 || status > 299) {
-        errorText = Translated(u"Download failed: ") +
-                    (request.errorText ? request.errorText(response)
-                                       : CloudHttp::FromLib(response.reason_phrase()));
+        errorText = request.errorText ? request.errorText(response)
+                                      : Translated(u"Download failed: ") +
+                                            CloudHttp::FromLib(response.reason_phrase());
         return false;
       }
       if (ranged && status != http::status_codes::PartialContent) {
@@ -127,7 +133,7 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
       retries = 0;
       concurrency::streams::streambuf<uint8_t> body = response.body().streambuf();
       while (!sized || current < size) {
-        if (release->load()) throw pplx::task_canceled();
+        if (stopped()) throw pplx::task_canceled();
         const uint64_t want =
             sized ? std::min<uint64_t>(size - current, piece.size()) : piece.size();
         const size_t got = body.getn(piece.data(), static_cast<size_t>(want)).get();
@@ -142,7 +148,7 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
       return true;
     } catch (const std::exception& error) {
       file.close();
-      if (release->load() || retries >= kRetryLimit) {
+      if (stopped() || retries >= kRetryLimit) {
         errorText = Translated(u"Download failed: ") + RCloudDriveBaseAPI::ExceptionText(&error);
         return false;
       }
