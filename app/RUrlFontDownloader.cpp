@@ -7,8 +7,8 @@
 
 bool RUrlFontDownloader::StartDownload(const RFontDownloadRequest& request, Report report) {
   if (!report) return false;
-  const std::u16string scheme = RStringUtils::ToLower(request.address.substr(0, 8));
-  if (scheme.rfind(u"http://", 0) != 0 && scheme != u"https://") {
+  const std::u16string lower = RStringUtils::ToLower(request.address);
+  if (!RStringUtils::StartsWith(lower, u"http://") && !RStringUtils::StartsWith(lower, u"https://")) {
     return m_files.StartDownload(request, std::move(report));
   }
   UrlDownloadRequest download;

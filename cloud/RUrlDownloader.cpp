@@ -166,6 +166,8 @@ Outcome Download(RProcessInterface::Key job, const UrlDownloadRequest& request,
 
 void SetUrlDownloadStartHook(UrlDownloadStartHook hook) { g_startHook.store(hook); }
 
+UrlDownloadStartHook GetUrlDownloadStartHook() { return g_startHook.load(); }
+
 bool SplitUrl(const std::u16string& url, std::u16string& base, std::u16string& rest) {
   const size_t scheme = url.find(u"://");
   if (scheme == std::u16string::npos) return false;

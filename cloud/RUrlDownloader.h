@@ -92,3 +92,4 @@ std::u16string UrlDownloadLocalPath(const std::u16string& url, const std::u16str
 // the soft-keyboard flag there); null for none.
 using UrlDownloadStartHook = void (*)();
 void SetUrlDownloadStartHook(UrlDownloadStartHook hook);
+UrlDownloadStartHook GetUrlDownloadStartHook();

@@ -84,6 +84,14 @@ bool ThreadStarter(RProcessRequest& request) {
 
 void ExtendHooks(RReceiverHooks::Table& table) {
   table.isRegistered = [](const void* receiver) { return receiver != nullptr; };
+  // A receiver told of the end may look at the file at once: `first` says
+  // whether the file was still listed as written then.
+  table.postMessageStrStr = [](RInput* target, int32_t id, const std::u16string& text,
+                               const std::u16string& text2) {
+    const bool listed = IsActiveDownload(text2);
+    std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
+    CloudTest::Posts().push_back({target, id, text, text2, listed ? 1 : 0});
+  };
   table.postMessageInt = [](RInput* target, int32_t id, int32_t value) {
     std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
     CloudTest::Posts().push_back({target, id, u"", u"", value});
@@ -127,6 +135,7 @@ class UrlDownload : public ::testing::Test {
           progress.push_back(post.first);
         } else if (result.first == 0) {
           result = {post.id, post.text2};
+          listedAtResult = post.first != 0;
         }
       }
       return result.first != 0;
@@ -142,6 +151,7 @@ class UrlDownload : public ::testing::Test {
   std::u16string root;
   std::u16string folder;
   std::vector<int64_t> progress;
+  bool listedAtResult = false;
 };
 
 TEST_F(UrlDownload, FilesFreshResumedCompleteAndRestarted) {
@@ -178,6 +188,7 @@ TEST_F(UrlDownload, FilesFreshResumedCompleteAndRestarted) {
     const auto result = WaitForResult();
     EXPECT_EQ(result.first, kSuccess);
     EXPECT_EQ(result.second, folder + u"/" + U16(name));
+    EXPECT_FALSE(listedAtResult);
     EXPECT_TRUE(Local(name) == bytes);
     EXPECT_EQ(web.Sent("HEAD", path).size(), 1u);
     const auto gets = web.Sent("GET", path);
