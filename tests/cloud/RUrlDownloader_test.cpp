@@ -34,16 +34,6 @@ std::string Bytes(size_t size) {
   return bytes;
 }
 
-std::mutex g_sleepMutex;
-std::vector<int64_t> g_sleeps;
-void RecordSleep(int64_t ms) {
-  std::lock_guard<std::mutex> lock(g_sleepMutex);
-  g_sleeps.push_back(ms);
-}
-std::vector<int64_t> Sleeps() {
-  std::lock_guard<std::mutex> lock(g_sleepMutex);
-  return g_sleeps;
-}
 
 // Jobs on threads of their own; a job with a progress display gets a
 // record, so that the test can ask it to cancel.
@@ -103,11 +93,8 @@ class UrlDownload : public ::testing::Test {
   void SetUp() override {
     CloudTest::InstallHooks(&ExtendHooks);
     RBackgroundTasks::SetStarter(&ThreadStarter);
-    {
-      std::lock_guard<std::mutex> lock(g_sleepMutex);
-      g_sleeps.clear();
-    }
-    RDevice::SetSleepFunction(&RecordSleep);
+    CloudTest::TakeSleeps();
+    RDevice::SetSleepFunction(&CloudTest::RecordSleep);
     root = U16(TestEnv::MakeTempDir("url"));
     folder = root + u"/in";
   }
@@ -326,10 +313,7 @@ TEST_F(UrlDownload, EveryFailureText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      std::lock_guard<std::mutex> lock(g_sleepMutex);
-      g_sleeps.clear();
-    }
+    CloudTest::TakeSleeps();
     if (c.partial) CloudTest::WriteFile(folder + u"/" + U16(c.partial), "part");
     ASSERT_TRUE(Start(c.url));
     const auto result = WaitForResult();
@@ -341,16 +325,13 @@ TEST_F(UrlDownload, EveryFailureText) {
       EXPECT_EQ(result.second, c.text);
     }
     if (c.partial) EXPECT_EQ(LocalExists(c.partial), c.partialKept);
-    EXPECT_EQ(Sleeps(), c.sleeps);
+    EXPECT_EQ(CloudTest::TakeSleeps(), c.sleeps);
   }
   // Three drops in a row are still within the retries.
-  {
-    std::lock_guard<std::mutex> lock(g_sleepMutex);
-    g_sleeps.clear();
-  }
+  CloudTest::TakeSleeps();
   ASSERT_TRUE(Start(web.Url("/e/three.bin")));
   EXPECT_EQ(WaitForResult().first, kSuccess);
-  EXPECT_EQ(Sleeps(), (std::vector<int64_t>{3000, 6000, 9000}));
+  EXPECT_EQ(CloudTest::TakeSleeps(), (std::vector<int64_t>{3000, 6000, 9000}));
   EXPECT_TRUE(Local("three.bin") == bytes);
 }
 
