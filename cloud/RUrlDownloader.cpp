@@ -232,6 +232,9 @@ bool HttpRequestFollowRedirects(const web::uri& base, http::http_request& reques
             response = moved.request(get, cancel.get_token()).get();
             status = response.status_code();
             if (finalUrl) *finalUrl = target;
+            // A size query wants the headers only: the body the GET brings
+            // is not read into memory behind the caller's back.
+            if (request.method() == http::methods::HEAD) cancel.cancel();
           }
         }
         return true;
