@@ -12,6 +12,8 @@
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "app/RUiScalePopup.h"
+#include "app/RUrlFontDownloader.h"
+#include "cloud/RUrlDownloader.h"
 #include "foundation/RDevice.h"
 #include "foundation/RWeb.h"
 #include "gui/content/RGuiContentSetup.h"
@@ -25,6 +27,7 @@
 #include "render/RFontDownloadManager.h"
 #include "styles/RGUIColorPicker.h"
 #include "styles/RStylesSetup.h"
+#include "text/RSoftKeyboardHandler.h"
 #include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapEditorCommands.h"
@@ -61,6 +64,18 @@ class ShellFontDownloadInterface : public RFontDownloadUserInterface {
   }
 };
 
+// A download started from an edit box must not leave the keyboard flag up
+// behind the progress display.
+void LowerKeyboardFlagForDownload() {
+  RSoftKeyboardHandler& keyboard = GetSoftKeyboardHandler();
+  {
+    RMutexLock lock(keyboard.mtxKeyboard);
+    if (!keyboard.IsRaised()) return;
+    if (!keyboard.bKeepRaised) keyboard.Clear();
+  }
+  ::InvalidateAllControls();
+}
+
 // The colour picker takes its colours from what is on screen.
 RColorRGBA ReadPixelForPicker(float x, float y) {
   const RScreenPixel pixel = ReadScreenPixel(x, y);
@@ -76,6 +91,10 @@ void InstallAppHooks() {
   RFontDownloadManager::InstallLanguageFontHook();
   RWeb::SetUserInterface(&web);
   RFontDownloadManager::SetUserInterface(&fonts);
+  // The language fonts may come from the web; "file://" keeps the file copy.
+  static RUrlFontDownloader fontDownloader;
+  RFontDownloadManager::SetDownloader(&fontDownloader);
+  SetUrlDownloadStartHook(&LowerKeyboardFlagForDownload);
   RBackgroundTasks::SetStarter(&RJobRunner::Start);
   // The progress controls have no copy routine of their own: a clone is
   // a new control watching no job.

@@ -258,6 +258,8 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   // One more certificate authority for TLS, PEM (tests' own); "" removes it.
   static void SetExtraTrustedCertificate(const std::string& pem);
   static std::string GetExtraTrustedCertificate();
+  // Makes the configuration's TLS trust that certificate too, when set.
+  static void TrustExtraCertificate(web::http::client::http_client_config& config);
 
  protected:
   bool IsReleaseRequested() const { return pReleaseRequested->load(); }

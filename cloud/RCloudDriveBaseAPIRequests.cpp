@@ -77,6 +77,14 @@ std::string RCloudDriveBaseAPI::GetExtraTrustedCertificate() {
   return g_extraCertificate;
 }
 
+void RCloudDriveBaseAPI::TrustExtraCertificate(http::client::http_client_config& config) {
+  const std::string certificate = GetExtraTrustedCertificate();
+  if (certificate.empty()) return;
+  config.set_ssl_context_callback([certificate](boost::asio::ssl::context& context) {
+    context.add_certificate_authority(boost::asio::buffer(certificate.data(), certificate.size()));
+  });
+}
+
 std::u16string RCloudDriveBaseAPI::ExceptionText(const char* message) {
   const std::u16string text = RStringUtils::ToLower(
       RStringUtils::CharsToUTF16(message && *message ? message : "Unknown exception"));
@@ -106,11 +114,6 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
     std::vector<unsigned char> body;
     const bool hasBody = request.body().is_valid();
     if (hasBody) body = request.extract_vector().get();
-    std::string certificate;
-    {
-      std::lock_guard<std::mutex> lock(g_certificateMutex);
-      certificate = g_extraCertificate;
-    }
     uint64_t failures = 0;
     bool refreshed = false;
     const std::shared_ptr<std::atomic<bool>> release = pReleaseRequested;
@@ -132,12 +135,7 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
       // are small enough that a slow but moving answer reports often.
       attemptConfig.set_timeout(std::chrono::hours(24));
       attemptConfig.set_chunksize(kProgressChunk);
-      if (!certificate.empty()) {
-        attemptConfig.set_ssl_context_callback([certificate](boost::asio::ssl::context& context) {
-          context.add_certificate_authority(
-              boost::asio::buffer(certificate.data(), certificate.size()));
-        });
-      }
+      TrustExtraCertificate(attemptConfig);
       try {
         if (release->load()) throw pplx::task_canceled();
         http::client::http_client client(base, attemptConfig);

@@ -245,7 +245,7 @@ bool RDropBoxAPI::DownloadFile(const std::u16string& path, const std::u16string&
     RReceiverHooks::PostMessageStrInt(receiver, progressId, path, Percent(current, size));
   };
   request.errorText = [](web::http::http_response& response) {
-    return ParseErrorSummary(response);
+    return Translated(u"Download failed: ") + ParseErrorSummary(response);
   };
   request.release = pReleaseRequested;
   web::http::client::http_client_config config;

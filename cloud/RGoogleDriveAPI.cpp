@@ -123,13 +123,7 @@ http::client::http_client RGoogleDriveAPI::MakeDirectClient() {
   // with every chunk, so it ends only a stalled exchange.
   config.set_timeout(std::chrono::milliseconds(GetStallLimitMs()));
   config.set_chunksize(256 * 1024);
-  const std::string certificate = GetExtraTrustedCertificate();
-  if (!certificate.empty()) {
-    config.set_ssl_context_callback([certificate](boost::asio::ssl::context& context) {
-      context.add_certificate_authority(
-          boost::asio::buffer(certificate.data(), certificate.size()));
-    });
-  }
+  TrustExtraCertificate(config);
   const web::uri base(CloudHttp::ToLib(GetApiBase()));
   if (!Platform::MayConnectTo(base.host())) throw std::runtime_error("Host refused.");
   return http::client::http_client(base, config);

@@ -56,7 +56,8 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
   uint64_t current = RFile::FileExists(path) ? RFile::GetFileSize64(path) : 0;
   // What is there already decides: longer than the file cannot be part of
   // it; as long is complete (a range past the end would never finish).
-  if (sized && current > size) {
+  // Without a length nothing tells what the bytes belong to.
+  if ((sized && current > size) || (!sized && current > 0)) {
     std::ofstream empty;
     if (!OpenPartial(empty, path, false)) {
       errorText = Translated(u"Download failed: Failed to open local file for write operations.");
@@ -90,8 +91,12 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
   attemptConfig.set_timeout(std::chrono::milliseconds(RCloudDriveBaseAPI::GetStallLimitMs()));
   // A dropped answer loses at most the chunk being read.
   attemptConfig.set_chunksize(256 * 1024);
+  RCloudDriveBaseAPI::TrustExtraCertificate(attemptConfig);
   const std::shared_ptr<std::atomic<bool>> release =
       request.release ? request.release : std::make_shared<std::atomic<bool>>(false);
+  const std::function<bool()> stop = request.stop;
+  auto stopped = [release, stop]() { return release->load() || (stop && stop()); };
+  const uint64_t pieceBytes = std::max<size_t>(request.pieceBytes, 1);
   const std::string systemPath = RFile::PathToSystem(path);
   // Takes the partial file back to `length`: bytes that are not the
   // range asked for must not stay in it.
@@ -125,7 +130,7 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
     uint16_t status = 0;
     std::string reason;
     try {
-      if (release->load()) throw pplx::task_canceled();
+      if (stopped()) throw pplx::task_canceled();
       http::client::http_client client(web::uri(request.url), attemptConfig);
       http::http_request message(request.method);
       for (const auto& [name, value] : request.headers) message.headers()[name] = value;
@@ -137,23 +142,23 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
       message.set_response_stream(sink);
       pplx::cancellation_token_source cancel;
       // Progress goes out once per piece: the library reports every chunk.
-      auto reported = std::make_shared<std::atomic<uint64_t>>(start / kPieceBytes);
+      auto reported = std::make_shared<std::atomic<uint64_t>>(start / pieceBytes);
       const auto progress = request.progress;
-      message.set_progress_handler([release, cancel, progress, reported, start](
+      message.set_progress_handler([stopped, cancel, progress, reported, start, pieceBytes](
                                        http::message_direction::direction direction,
                                        utility::size64_t soFar) {
-        if (release->load()) cancel.cancel();
+        if (stopped()) cancel.cancel();
         if (direction != http::message_direction::download || !progress) return;
         const uint64_t now = start + soFar;
-        if (reported->exchange(now / kPieceBytes) != now / kPieceBytes) progress(now);
+        if (reported->exchange(now / pieceBytes) != now / pieceBytes) progress(now);
       });
       http::http_response response = client.request(message, cancel.get_token()).get();
       status = response.status_code();
       reason = response.reason_phrase();
-      if (release->load()) cancel.cancel();
+      if (stopped()) cancel.cancel();
       response.content_ready().wait();
       closeSink();
-      if (release->load()) throw pplx::task_canceled();
+      if (stopped()) throw pplx::task_canceled();
     } catch (const std::exception& error) {
       closeSink();
       // A good answer resets the count of failures in a row.
@@ -169,7 +174,7 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
         errorText = Translated(u"Api terminating.");
         return false;
       }
-      if (release->load() || retries >= kRetryLimit) {
+      if (stopped() || retries >= kRetryLimit) {
         errorText = Translated(u"Download failed: ") + RCloudDriveBaseAPI::ExceptionText(&error);
         return false;
       }
@@ -183,8 +188,9 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
       answer.set_reason_phrase(reason);
       answer.set_body(TailOf(path, start));
       cut(start);
-      errorText = Translated(u"Download failed: ") +
-                  (request.errorText ? request.errorText(answer) : CloudHttp::FromLib(reason));
+      errorText = request.errorText
+                      ? request.errorText(answer)
+                      : Translated(u"Download failed: ") + CloudHttp::FromLib(reason);
       return false;
     }
     if (ranged && status != http::status_codes::PartialContent) {

@@ -10,11 +10,15 @@
 // library writes the body into the file and reads on only once a chunk is
 // written, so memory stays flat however fast the answer comes.
 //
+// Without a known length the body is read to its end from byte 0. The
+// Dropbox download and the URL downloader both run on it.
+//
 // Threads: Run blocks its (worker) thread; the progress callback is called
-// on it or on the HTTP library's threads, once per piece. The release flag, read without a lock, cancels the running
-// request and stops the retries. Failures are a false result with the
-// texts of the Dropbox download; nothing throws. The HTTP library's types
-// are only declared here.
+// on it or on the HTTP library's threads, once per piece. The release
+// flag, read without a lock, and the stop callback
+// (asked on the library's threads too) cancel the running request and stop
+// the retries. Failures are a false result with a "Download failed" text;
+// nothing throws. The HTTP library's types are only declared here.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -37,16 +41,22 @@ class RRangedDownload {
     std::string method;  // "GET" or "POST"
     std::vector<std::pair<std::string, std::string>> headers;
     std::u16string partialPath;
-    // The file's length; -1 when unknown (then the body is read to its end).
+    // The file's length; -1 when unknown (then the whole body is read, from
+    // byte 0, to its end).
     int64_t size = -1;
     // Called with the bytes in the partial file after each piece.
     std::function<void(uint64_t current)> progress;
-    // The error text of an answer outside 200 to 299 (reads its body).
+    // The whole failure text of an answer outside 200 to 299 (may read its
+    // body); without it "Download failed: " and the reason.
     std::function<std::u16string(web::http::http_response&)> errorText;
     std::shared_ptr<std::atomic<bool>> release;
+    // Asked while bytes move and before each attempt; true stops like the
+    // release flag. Must be safe to call after Run has returned.
+    std::function<bool()> stop;
+    // The steps of the progress calls.
+    size_t pieceBytes = kPieceBytes;
   };
 
-  // The chunk the library reads and writes at a time; progress steps.
   static constexpr size_t kPieceBytes = 1u << 20;
 
   // True when the partial file holds the whole file (or, without a size,

@@ -2,6 +2,7 @@
 // a template file.
 #include <ctime>
 
+#include "cloud/RActiveDownloads.h"
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
 #include "foundation/RSettings.h"
@@ -96,7 +97,8 @@ void RGUIVevoMapWizard::CreateTemplateRequested() {
 
 void RGUIVevoMapWizard::CreateFromTemplate(const std::u16string& path) {
   RGUIVevoMapEditor* target = LiveTarget();
-  if (!target || target->IsBusy()) {
+  // A template still being downloaded is not whole yet.
+  if (!target || target->IsBusy() || IsActiveDownload(path)) {
     RInput::QueueAlert(Tr(u"Template not ready."));
     return;
   }

@@ -74,6 +74,8 @@ void RFontDownloadManager::SetDownloader(RFontDownloader* downloader) {
   g_downloader.store(downloader);
 }
 
+RFontDownloader* RFontDownloadManager::GetDownloader() { return g_downloader.load(); }
+
 void RFontDownloadManager::SetUserInterface(RFontDownloadUserInterface* ui) { g_ui.store(ui); }
 
 RFontDownloadUserInterface* RFontDownloadManager::GetUserInterface() { return g_ui.load(); }

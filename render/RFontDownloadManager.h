@@ -121,6 +121,8 @@ class RFontDownloadManager {
   // The fetcher of downloads (not owned); null restores the built-in file
   // downloader. The program's URL downloader registers itself here.
   static void SetDownloader(RFontDownloader* downloader);
+  // The installed fetcher; null while the built-in file downloader serves.
+  static RFontDownloader* GetDownloader();
   static void SetUserInterface(RFontDownloadUserInterface* ui);
   static RFontDownloadUserInterface* GetUserInterface();
 

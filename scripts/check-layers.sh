@@ -22,7 +22,7 @@ RULES=(
   "vevomap/document: gui/widgets gui/content text gui/core render foundation platform"
   "vevomap/editor: styles vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "styles: vevomap/document gui/widgets gui/content text gui/core render foundation platform"
-  "newmap: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  "newmap: cloud styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "library: newmap styles cloud vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   # The setup programs use the files, XML and platform services only.
   "setup/installer: foundation platform"

@@ -6,6 +6,8 @@
 
 #include "app/RJobRunner.h"
 #include "app/RUiScalePopup.h"
+#include "app/RUrlFontDownloader.h"
+#include "cloud/RUrlDownloader.h"
 #include "foundation/RClipboardText.h"
 #include "foundation/RDevice.h"
 #include "foundation/RLang.h"
@@ -50,6 +52,9 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_NE(RLang::GetLanguageFontPathHook(), nullptr);
   EXPECT_NE(RWeb::GetUserInterface(), nullptr);
   EXPECT_NE(RFontDownloadManager::GetUserInterface(), nullptr);
+  // Language fonts may come from the web.
+  EXPECT_NE(dynamic_cast<RUrlFontDownloader*>(RFontDownloadManager::GetDownloader()), nullptr);
+  EXPECT_NE(GetUrlDownloadStartHook(), nullptr);
   EXPECT_EQ(RBackgroundTasks::GetStarter(), &RJobRunner::Start);
   EXPECT_NE(RClipboardText::GetService(), nullptr);
   // The map editor hands the screen-DPI pop-up's commands to the pop-up.

@@ -18,18 +18,8 @@ namespace {
 
 namespace http = web::http;
 
-std::mutex g_sleepMutex;
-std::vector<int64_t> g_sleeps;
-void RecordSleep(int64_t ms) {
-  std::lock_guard<std::mutex> lock(g_sleepMutex);
-  g_sleeps.push_back(ms);
-}
-std::vector<int64_t> TakeSleeps() {
-  std::lock_guard<std::mutex> lock(g_sleepMutex);
-  std::vector<int64_t> sleeps;
-  sleeps.swap(g_sleeps);
-  return sleeps;
-}
+using CloudTest::RecordSleep;
+using CloudTest::TakeSleeps;
 
 // A service whose token refresh is scripted.
 class RefreshingClient : public TestClient {

@@ -80,6 +80,27 @@ inline std::vector<Post> TakePosts() {
   return posts;
 }
 
+// Pauses asked of RDevice::Sleep, recorded instead of slept
+// (RDevice::SetSleepFunction(&CloudTest::RecordSleep)).
+inline std::mutex& SleepMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+inline std::vector<int64_t>& SleepList() {
+  static std::vector<int64_t> sleeps;
+  return sleeps;
+}
+inline void RecordSleep(int64_t ms) {
+  std::lock_guard<std::mutex> lock(SleepMutex());
+  SleepList().push_back(ms);
+}
+inline std::vector<int64_t> TakeSleeps() {
+  std::lock_guard<std::mutex> lock(SleepMutex());
+  std::vector<int64_t> sleeps;
+  sleeps.swap(SleepList());
+  return sleeps;
+}
+
 // A receiver token: never dereferenced by the recording hooks.
 inline RInput* Receiver(int n) {
   static char tokens[8];

@@ -5,6 +5,7 @@
 // Night, a blank map finished from the preview; "Skip", a name that got
 // taken meanwhile, and maps made from template files (copied, opened, then
 // saved; an empty or unreadable template keeps the wizard).
+#include "cloud/RActiveDownloads.h"
 #include "library/LocalListSheet.h"
 
 #include "gui/core/RGUICheckBox.h"
@@ -259,6 +260,15 @@ TEST_F(NewMapWizardSheet, ATemplateIsCopiedOpenedAndSavedOnceItsOpenEnded) {
   EXPECT_TRUE(answers.ids.empty());
   EXPECT_FALSE(fs::exists(maps + "/Trip.nodl"));
   EXPECT_FALSE(Editor()->IsShown());
+
+  // One still being downloaded is not whole yet: the wizard stays.
+  RegisterActiveDownload(W(good));
+  RInput::PostMessageFromStr(Wz(), Wizard::kTemplateActivated, nullptr, W(good));
+  Frames(4);
+  UnregisterActiveDownload(W(good));
+  EXPECT_TRUE(Wz()->IsOpen());
+  EXPECT_TRUE(answers.ids.empty());
+  EXPECT_FALSE(fs::exists(maps + "/Trip.nodl"));
 
   // A good one: copied under the new name, opened, shown, then saved.
   RInput::PostMessageFromStr(Wz(), Wizard::kTemplateActivated, nullptr, W(good));

@@ -1,5 +1,8 @@
 #include "support/FakeHttpServer.h"
 
+#include <pthread.h>
+#include <csignal>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,11 +13,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 
@@ -248,6 +253,12 @@ void FakeHttpServer::AcceptLoop() {
 }
 
 void FakeHttpServer::Serve(std::shared_ptr<Connection> c) {
+  // A peer that closed makes SSL_write raise SIGPIPE in this thread:
+  // blocked, the write fails with EPIPE instead.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   auto stopping = [this]() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_stopping;
@@ -327,12 +338,26 @@ void FakeHttpServer::Serve(std::shared_ptr<Connection> c) {
       m_changed.wait(lock, [this]() { return m_released || m_stopping; });
       if (m_stopping) return;
     }
+    const bool noLength = answer.mode == Mode::kNoLength;
     std::string headText = "HTTP/1.1 " + std::to_string(answer.status) + " " +
-                           Reason(answer.status) + "\r\nContent-Length: " +
-                           std::to_string(answer.body.size()) + "\r\n";
+                           Reason(answer.status) + "\r\n";
+    headText += noLength ? std::string("Connection: close\r\n")
+                         : "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
     for (const auto& [name, value] : answer.headers) headText += name + ": " + value + "\r\n";
     headText += "\r\n";
     if (!c->Write(headText)) return;
+    if (request.method == "HEAD") {
+      if (noLength) {
+        shutdown(c->fd, SHUT_RDWR);
+        return;
+      }
+      continue;
+    }
+    if (noLength) {
+      c->Write(answer.body);
+      shutdown(c->fd, SHUT_RDWR);
+      return;
+    }
     if (answer.mode == Mode::kCloseAfter) {
       c->Write(answer.body.data(), std::min(answer.closeAfterBytes, answer.body.size()));
       // The connection stays listed until the server ends: close it now.

@@ -42,7 +42,10 @@ struct FakeHttpAnswer {
     kCloseAfter,  // announces the whole body, sends closeAfterBytes of it, closes
     kTrickle,     // sends the body trickleChunk bytes every trickleDelayMs
     kHold,        // waits for ReleaseHeld, then answers normally
+    kNoLength,    // says no Content-Length: sends the body and closes
   };
+  // A HEAD request gets the headers of this answer (Content-Length the
+  // body's size) and no body.
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
