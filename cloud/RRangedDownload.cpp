@@ -104,6 +104,9 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
     std::error_code ignored;
     std::filesystem::resize_file(systemPath, length, ignored);
   };
+  // Progress goes out once per piece, the highest piece reported so far
+  // across attempts: the library reports every chunk.
+  auto reported = std::make_shared<std::atomic<uint64_t>>(current / pieceBytes);
   uint64_t retries = 0;
   while (true) {
     current = RFile::FileExists(path) ? RFile::GetFileSize64(path) : 0;
@@ -141,16 +144,22 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
       }
       message.set_response_stream(sink);
       pplx::cancellation_token_source cancel;
-      // Progress goes out once per piece: the library reports every chunk.
-      auto reported = std::make_shared<std::atomic<uint64_t>>(start / pieceBytes);
       const auto progress = request.progress;
-      message.set_progress_handler([stopped, cancel, progress, reported, start, pieceBytes](
-                                       http::message_direction::direction direction,
-                                       utility::size64_t soFar) {
+      message.set_progress_handler([stopped, cancel, progress, reported, start, sized, size,
+                                    pieceBytes](http::message_direction::direction direction,
+                                                utility::size64_t soFar) {
         if (stopped()) cancel.cancel();
         if (direction != http::message_direction::download || !progress) return;
+        // A whole answer to a range runs past the file's end and is then
+        // asked for again from byte 0: progress neither overshoots nor
+        // goes back.
         const uint64_t now = start + soFar;
-        if (reported->exchange(now / pieceBytes) != now / pieceBytes) progress(now);
+        if (sized && now > size) return;
+        uint64_t seen = reported->load();
+        const uint64_t piece = now / pieceBytes;
+        while (piece > seen && !reported->compare_exchange_weak(seen, piece)) {
+        }
+        if (piece > seen) progress(now);
       });
       http::http_response response = client.request(message, cancel.get_token()).get();
       status = response.status_code();

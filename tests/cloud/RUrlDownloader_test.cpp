@@ -182,8 +182,11 @@ TEST_F(UrlDownload, FilesFreshResumedCompleteAndRestarted) {
     if (c.range == nullptr) {
       EXPECT_TRUE(gets.empty());
     } else {
-      ASSERT_EQ(gets.size(), 1u);
+      // A whole answer to a range is asked for again from byte 0: the
+      // body was already on its way into the partial file.
+      ASSERT_EQ(gets.size(), c.wholeAnswers ? 2u : 1u);
       EXPECT_EQ(gets[0].Header("range"), c.range);
+      if (c.wholeAnswers) EXPECT_EQ(gets[1].Header("range"), "");
     }
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 100);
