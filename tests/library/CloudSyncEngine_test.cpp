@@ -55,6 +55,7 @@ class ScriptedDrive : public TestClient {
     ++polls;
     holdChanged.notify_all();
     holdChanged.wait(lock, [&]() { return !holding; });
+    listingStoppedAtEnd = IsListingStopped();
     return pollAnswer.load();
   }
   void Hold(bool hold) {
@@ -66,6 +67,8 @@ class ScriptedDrive : public TestClient {
   std::condition_variable holdChanged;
   bool holding = false;
   int polls = 0;
+  // Whether a stop had asked the listing to end when the request ended.
+  std::atomic<bool> listingStoppedAtEnd{false};
   bool CopyToUploadingFolder(const std::u16string& path, std::u16string&) override {
     std::lock_guard<std::mutex> lock(mutex);
     copied.push_back(path);
@@ -296,6 +299,10 @@ TEST_F(CloudSyncEngine, StopReturnsOnceTheRequestInFlightEnds) {
   EXPECT_TRUE(stopped.load());
   EXPECT_EQ(client.polls, 1);
   EXPECT_EQ(list.CountSyncWaits(), 0);
+  // The listing in flight was told to end after its request; the next
+  // pass lists again.
+  EXPECT_TRUE(client.listingStoppedAtEnd.load());
+  EXPECT_FALSE(client.IsListingStopped());
 }
 
 TEST_F(CloudSyncEngine, ASavedMapIsCopiedForUploadByAWorker) {
