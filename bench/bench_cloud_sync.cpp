@@ -6,6 +6,7 @@
 // runs (a frame reads what a shown folder of 100 rows reads from the
 // client); and how long StopSyncThread takes once the pass is listing.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,12 @@ std::string BenchRoot() {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The drive, its signed-in client with the mirror in step, and the page
 // whose sync thread keeps them so. Made once: the mirror takes a while.
@@ -188,18 +195,21 @@ void BM_LongestFrameDuringPass(benchmark::State& state) {
   if (!Ready(state)) return;
   World& w = TheWorld();
   double longest = 0;
+  double longestCpu = 0;
   int64_t frames = 0;
   for (auto _ : state) {
     w.fake.Touch();
     double worst = 0;
     OnePass(w, [&] {
       const auto start = Clock::now();
+      const double cpu = ThreadCpuSeconds();
       for (const auto& row : w.shownRows) {
         benchmark::DoNotOptimize(w.client->GetFileState(row));
         benchmark::DoNotOptimize(w.client->GetCloudTime(row));
         benchmark::DoNotOptimize(w.client->IsFolder(row));
       }
       worst = std::max(worst, Seconds(Clock::now() - start));
+      longestCpu = std::max(longestCpu, ThreadCpuSeconds() - cpu);
       ++frames;
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
     });
@@ -207,6 +217,9 @@ void BM_LongestFrameDuringPass(benchmark::State& state) {
     state.SetIterationTime(worst);
   }
   state.counters["longest_frame_ms"] = longest * 1000;
+  // Its CPU time: what is left of the wall time went to waiting (the
+  // client's lock, or a machine too busy to run the thread).
+  state.counters["longest_frame_cpu_ms"] = longestCpu * 1000;
   state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_LongestFrameDuringPass)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
