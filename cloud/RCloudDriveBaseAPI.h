@@ -194,6 +194,11 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   bool PrepareWaitingCopy(const std::u16string& path, std::u16string& errorText);
 
   // ---- Passes and lifetime ----
+  // While set, a listing pass ends before its next request, incomplete:
+  // the sync thread's stop waits only for the request in flight, not for
+  // the rest of a listing of the whole drive.
+  void SetListingStopped(bool stopped) { bListingStopped.store(stopped); }
+  bool IsListingStopped() const { return bListingStopped.load(); }
   void ResetPathMaps();
   // Deletes the service folder and forgets the mirror; refused (false)
   // while the service name is empty, which would name the data folder.
@@ -302,6 +307,7 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   std::atomic<bool> bEnumerating{false};
   std::atomic<bool> bMappingComplete{false};
   std::atomic<int32_t> iSkippedNames{0};
+  std::atomic<bool> bListingStopped{false};
   std::u16string sAppFolderId;
   std::map<std::u16string, std::u16string> mapFileIds;
   std::map<std::u16string, bool> mapIsFolder;

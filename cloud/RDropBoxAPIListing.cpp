@@ -147,6 +147,7 @@ bool RDropBoxAPI::MapAppFolder(const std::u16string& folder, const std::u16strin
     body["include_deleted"] = web::json::value::boolean(false);
     web::http::http_response response;
     uint16_t status = 0;
+    if (IsListingStopped()) return false;
     if (!RDropBoxRpc::Send(*this, "files/list_folder", &body, response, status)) {
       errorText = Translated(u"Request failed when mapping app folder.");
       return false;
@@ -226,6 +227,7 @@ bool RDropBoxAPI::MapAppFolder(const std::u16string& folder, const std::u16strin
       web::json::value next = web::json::value::object();
       next["cursor"] = web::json::value::string(CloudHttp::ToLib(cursor));
       response = web::http::http_response();
+      if (IsListingStopped()) return false;
       if (!RDropBoxRpc::Send(*this, "files/list_folder/continue", &next, response, status)) {
         errorText = Translated(u"Request failed when mapping app folder.");
         return false;

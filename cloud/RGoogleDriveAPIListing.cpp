@@ -98,6 +98,7 @@ bool RGoogleDriveAPI::ListFolderTree(const std::u16string& folder, const std::u1
                                    u"&fields=nextPageToken,files(id,name,mimeType,modifiedTime)";
       http::http_response response;
       uint16_t status = 0;
+      if (IsListingStopped()) return false;
       if (!Get(query, response, status)) {
         errorText = u"Request failed for folder list: " + path;
         return false;
@@ -168,7 +169,7 @@ bool RGoogleDriveAPI::ListFolderTree(const std::u16string& folder, const std::u1
         }
         const std::u16string token = Has(json, "nextPageToken") ? Field(json, "nextPageToken") : u"";
         if (token.empty()) break;
-        if (!IsAlive(this) || IsReleaseRequested()) return false;
+        if (!IsAlive(this) || IsReleaseRequested() || IsListingStopped()) return false;
         if (!Get(query + u"&pageToken=" + RStringUtils::ToUTF16(Enc(token)), response, status)) {
           errorText = u"Request failed for next page of files: " + path;
           return false;

@@ -96,10 +96,15 @@ void RGUICloudFileList::StopSyncThread() {
     cvSync.notify_all();
   }
   bSyncStopping.store(true);
+  // A listing of the whole drive in the pass ends after its request in
+  // flight.
+  RCloudDriveBaseAPI* client = pClient;
+  if (client) client->SetListingStopped(true);
   try {
     if (thSync.joinable()) thSync.join();
   } catch (const std::exception&) {
   }
+  if (client) client->SetListingStopped(false);
   bSyncRunning.store(false);
   bSyncStopping.store(false);
 }

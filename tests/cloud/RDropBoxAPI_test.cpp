@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -286,6 +287,41 @@ TEST_F(Dropbox, PollingListsOnlyWhenTheCursorMoved) {
               FakeDropbox::Json(200, "{\"entries\":[],\"has_more\":true,\"cursor\":\"\"}"));
   EXPECT_TRUE(client->MapAndPollChanges(u"", false, false, error, false));
   EXPECT_TRUE(client->IsEnumerationComplete());
+}
+
+// A listing told to stop (the sync thread's stop) ends after the request
+// in flight, incomplete, instead of listing the rest of the drive.
+TEST_F(Dropbox, AStoppedListingEndsAfterTheRequestInFlight) {
+  fake.AddAppFolder();
+  fake.Add("", "a.nodl", false);
+  fake.Add("", "b.nodl", false);
+  Client client = Mapped();
+  fake.pageSize = 1;
+  // The next page says there is more; its answer waits for the test.
+  FakeHttpAnswer held =
+      FakeDropbox::Json(200, "{\"entries\":[],\"has_more\":true,\"cursor\":\"more\"}");
+  held.mode = FakeHttpAnswer::Mode::kHold;
+  fake.Inject("files/list_folder/continue", held);
+  const size_t pages = fake.Count("files/list_folder/continue");
+  std::atomic<bool> listed{true};
+  std::thread lister([&]() {
+    std::u16string error;
+    listed = client->MapAndPollChanges(u"", true, false, error, false);
+  });
+  ASSERT_TRUE(TestEnv::WaitUntil(
+      [&]() { return fake.Count("files/list_folder/continue") == pages + 1; }));
+  client->SetListingStopped(true);
+  fake.server.ReleaseHeld();
+  lister.join();
+  EXPECT_FALSE(listed.load());
+  EXPECT_EQ(fake.Count("files/list_folder/continue"), pages + 1);
+  EXPECT_FALSE(client->IsEnumerationComplete());
+  // Let go again, the next listing is whole.
+  client->SetListingStopped(false);
+  std::u16string error;
+  EXPECT_TRUE(client->MapAndPollChanges(u"", true, false, error, false));
+  EXPECT_TRUE(client->IsEnumerationComplete());
+  EXPECT_TRUE(client->HasPath(u"b.nodl"));
 }
 
 TEST_F(Dropbox, AnOpenMapKeepsItsStateThroughARemap) {

@@ -4,7 +4,9 @@
 #define _TURN_OFF_PLATFORM_STRING
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <mutex>
 
 #include "CloudTestSupport.h"
@@ -202,6 +204,49 @@ TEST_F(GoogleDrive, ListingPagesNamesAndDuplicates) {
   EXPECT_TRUE(api->IsFolder(u"Sub"));
   EXPECT_EQ(TestEnv::ReadBytes(RStringUtils::ToUTF8(api->GetServiceFolder() + u"/Revision.txt")),
             "tok+9/z");
+}
+
+// A listing told to stop (the sync thread's stop) ends after the request
+// in flight, incomplete, instead of listing the rest of the drive.
+TEST_F(GoogleDrive, AStoppedListingEndsAfterTheRequestInFlight) {
+  Connect();
+  drive.AddFile("a.nodl", appId, "x");
+  drive.AddFile("b.nodl", appId, "x");
+  drive.pageSize = 1;
+  // The next page says there is more; its answer waits for the test.
+  drive.fault = [](const FakeHttpRequest& request) -> std::optional<FakeHttpAnswer> {
+    if (request.target.find("pageToken=") == std::string::npos) return std::nullopt;
+    FakeHttpAnswer held = FakeGoogleDrive::Json(
+        200, web::json::value::parse("{\"files\":[],\"nextPageToken\":\"more\"}"));
+    held.mode = FakeHttpAnswer::Mode::kHold;
+    return held;
+  };
+  const auto nextPages = [&]() {
+    size_t count = 0;
+    for (const auto& request : drive.server.Requests())
+      count += request.target.find("pageToken=") != std::string::npos;
+    return count;
+  };
+  const size_t pages = nextPages();
+  std::atomic<bool> listed{true};
+  std::thread lister([&]() {
+    std::u16string error;
+    listed = api->MapAndPollChanges(u"", true, false, error, false);
+  });
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return nextPages() == pages + 1; }));
+  api->SetListingStopped(true);
+  drive.server.ReleaseHeld();
+  lister.join();
+  EXPECT_FALSE(listed.load());
+  EXPECT_EQ(nextPages(), pages + 1);
+  EXPECT_FALSE(api->IsEnumerationComplete());
+  // Let go again, the next listing is whole.
+  drive.fault = nullptr;
+  api->SetListingStopped(false);
+  std::u16string error;
+  EXPECT_TRUE(api->MapAndPollChanges(u"", true, false, error, false));
+  EXPECT_TRUE(api->IsEnumerationComplete());
+  EXPECT_TRUE(api->HasPath(u"b.nodl"));
 }
 
 TEST_F(GoogleDrive, ReadChangesTable) {

@@ -21,6 +21,7 @@
 #include "foundation/RTime.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "library/RGUICloudFileList.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ class ScriptedDrive : public TestClient {
     ++polls;
     holdChanged.notify_all();
     holdChanged.wait(lock, [&]() { return !holding; });
+    listingStoppedAtEnd = IsListingStopped();
     return pollAnswer.load();
   }
   void Hold(bool hold) {
@@ -65,6 +67,8 @@ class ScriptedDrive : public TestClient {
   std::condition_variable holdChanged;
   bool holding = false;
   int polls = 0;
+  // Whether a stop had asked the listing to end when the request ended.
+  std::atomic<bool> listingStoppedAtEnd{false};
   bool CopyToUploadingFolder(const std::u16string& path, std::u16string&) override {
     std::lock_guard<std::mutex> lock(mutex);
     copied.push_back(path);
@@ -197,26 +201,29 @@ class CloudSyncEngine : public ::testing::Test {
   }
   // Lets the thread through its waits, each as long as it asked for,
   // until done() holds.
-  bool Pump(const std::function<bool()>& done) {
+  bool Pump(const std::function<bool()>& done, RGUICloudFileList* page = nullptr) {
+    RGUICloudFileList& p = page ? *page : list;
     int64_t seen = 0;
     return TestEnv::WaitUntil([&]() {
       if (done()) return true;
-      const int64_t waits = list.CountSyncWaits();
+      const int64_t waits = p.CountSyncWaits();
       if (waits > seen) {
         seen = waits;
-        gNow += list.GetSyncWaitLog().back();
-        list.WakeSyncThread();
+        gNow += p.GetSyncWaitLog().back();
+        p.WakeSyncThread();
       }
       return false;
     });
   }
-  // One more round: the thread's next wait after the current one.
-  bool Round() {
-    if (!Pump([&]() { return list.IsBetweenRounds(); })) return false;
-    const int64_t waits = list.CountSyncWaits();
+  // One more round of the page (the fixture's list by default): the
+  // thread's next wait after the current one.
+  bool Round(RGUICloudFileList* page = nullptr) {
+    RGUICloudFileList& p = page ? *page : list;
+    if (!Pump([&]() { return p.IsBetweenRounds(); }, &p)) return false;
+    const int64_t waits = p.CountSyncWaits();
     gNow += 1000;
-    list.WakeSyncThread();
-    return Pump([&]() { return list.CountSyncWaits() > waits && list.IsBetweenRounds(); });
+    p.WakeSyncThread();
+    return Pump([&]() { return p.CountSyncWaits() > waits && p.IsBetweenRounds(); }, &p);
   }
   bool WaitForWaits(int64_t n) {
     return TestEnv::WaitUntil([&]() { return list.CountSyncWaits() >= n; });
@@ -292,6 +299,10 @@ TEST_F(CloudSyncEngine, StopReturnsOnceTheRequestInFlightEnds) {
   EXPECT_TRUE(stopped.load());
   EXPECT_EQ(client.polls, 1);
   EXPECT_EQ(list.CountSyncWaits(), 0);
+  // The listing in flight was told to end after its request; the next
+  // pass lists again.
+  EXPECT_TRUE(client.listingStoppedAtEnd.load());
+  EXPECT_FALSE(client.IsListingStopped());
 }
 
 TEST_F(CloudSyncEngine, ASavedMapIsCopiedForUploadByAWorker) {
@@ -526,6 +537,52 @@ TEST_F(CloudSyncEngine, OpenRequestsAnswerByState) {
     }
   EXPECT_EQ(opens, 1);
   EXPECT_EQ(client.GetFileState(u"o9.nodl"), 8);
+}
+
+// A map pressed while the editor shows unsaved changes is not opened: the
+// page is asked to have them saved first (503). Only a shown editor with
+// changes holds the open back.
+TEST_F(CloudSyncEngine, AnOpenOverUnsavedChangesAsksForTheSaveFirst) {
+  auto* editor = new RGUIVevoMapEditor(true);
+  RGUICloudFileList page{RGUICloudFileList::kDropBox, nullptr, editor, nullptr, false};
+  page.SetCloudClient(&client);
+  client.pollAnswer = false;  // no pass touches the files
+  struct Case {
+    bool shown;
+    bool modified;
+    int32_t answer;
+  };
+  const Case cases[] = {{true, true, RGUICloudFileList::kPressedWhileModified},
+                        {true, false, RGUICloudFileList::kOpenMap},
+                        {false, true, RGUICloudFileList::kOpenMap}};
+  page.StartSyncThread();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    const std::u16string path = u"m" + RStringUtils::Int64ToString(int64_t(i)) + u".nodl";
+    CloudTest::WriteFile(Mirror(path), "m");
+    client.SetFileState(path, 1);
+    editor->SetVisible(c.shown);
+    editor->SetModified(c.modified);
+    CloudTest::TakePosts();
+    page.AddOpenRequest({Mirror(path), false, false});
+    ASSERT_TRUE(Round(&page));
+    std::vector<int32_t> answers;
+    for (const auto& post : CloudTest::TakePosts()) {
+      if (post.id == RGUICloudFileList::kPressedWhileModified ||
+          post.id == RGUICloudFileList::kOpenMap || post.id == RGUICloudFileList::kOpenMapVariant) {
+        answers.push_back(post.id);
+        EXPECT_EQ(post.text, Mirror(path));
+      }
+    }
+    EXPECT_EQ(answers, std::vector<int32_t>{c.answer});
+    // Held back, the map stays ready to open; opened, it is being edited.
+    EXPECT_EQ(client.GetFileState(path), c.answer == RGUICloudFileList::kOpenMap ? 8 : 1);
+  }
+  page.StopSyncThread();
+  EXPECT_TRUE(Notes(gBarNotes).empty());
+  editor->SetModified(false);
+  delete editor;
 }
 
 TEST_F(CloudSyncEngine, EightDownloadRequestsInTwoRoundsOfFiveAndThree) {

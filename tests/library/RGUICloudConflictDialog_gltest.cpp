@@ -3,19 +3,29 @@
 // cancel leaves it open, and that escape and the pointer stay with it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "cloud/CloudTestSupport.h"
+#include "foundation/RBackgroundTask.h"
+#include "foundation/RDevice.h"
+#include "foundation/RProcessInterface.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIContentButton.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUICloudConflictDialog.h"
 #include "library/RGUICloudFileList.h"
 #include "library/RLibrarySetup.h"
+#include "styles/RThemeStyles.h"
 #include "support/SheetHarness.h"
 #include "text/RTextSetup.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RVevoMapDocumentSetup.h"
+#include "vevomap/editor/RVevoMapEditorSetup.h"
 
 namespace {
 
@@ -149,6 +159,80 @@ TEST_F(ConflictDialogSheet, QuestionsCancelledLeaveItOpenConfirmedQueueTheirTask
   EXPECT_EQ(tasks[0].kind, RCloudResolutionTask::kKeepLocal);
   EXPECT_EQ(tasks[0].text, u"T1");
   EXPECT_FALSE(dialog->IsOpen());
+}
+
+// Keep local with the map open in the editor: the editor saves first, and
+// the task is queued only once the save has ended, the editor left by
+// then, so the version that goes up holds the unsaved changes. The save
+// job is held until the test lets it run.
+TEST_F(ConflictDialogSheet, KeepLocalWithTheMapOpenSavesAndLeavesTheEditorFirst) {
+  InstallVevoMapDocument();
+  InstallVevoMapEditor();
+  InstallThemeStyles();
+  static std::vector<RProcessRequest> held;
+  held.clear();
+  RBackgroundTasks::SetStarter([](RProcessRequest& request) {
+    held.push_back(std::move(request));
+    return true;
+  });
+  const std::u16string mirror = client.GetLocalAppFolder() + u"/Trip.nodl";
+  CloudTest::WriteFile(mirror, "the version before the edit");
+  auto* editor = new RGUIVevoMapEditor(nullptr, true, true);
+  root->AddChild(editor);
+  editor->SetSize(float(sheetWidth), float(sheetHeight));
+  editor->CreateNode(u"Trip", 10, 10, false);
+  editor->SetDocumentPath(mirror);
+  editor->SetVisible(true);
+  editor->SetModified(true);
+  auto* dialog = new RGUICloudConflictDialog(list, &client, editor, u"Trip.nodl", u"T1", true, true);
+  dialog->Show();
+  Settle(30);
+  // The worker's pauses between its looks at the save, counted.
+  static std::atomic<int> pauses{0};
+  pauses = 0;
+  RDevice::SetSleepFunction([](int64_t) {
+    ++pauses;
+    std::this_thread::yield();
+  });
+  struct RealSleep {
+    ~RealSleep() { RDevice::SetSleepFunction(nullptr); }
+  } realSleep;
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepLocal));
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepLocalYes));
+  // The save is under way: the worker looked at it and waits; nothing
+  // queued, the editor and the dialog stay.
+  EXPECT_TRUE(editor->IsSaving());
+  ASSERT_EQ(held.size(), 1u);
+  ASSERT_TRUE(TestEnv::WaitUntil(
+      [&]() { return pauses.load() > 0 || !list->PeekResolutionTasks().empty(); }));
+  Settle(2);
+  EXPECT_TRUE(list->PeekResolutionTasks().empty());
+  EXPECT_TRUE(editor->IsShown());
+  EXPECT_TRUE(dialog->IsOpen());
+
+  // The save runs (its preview not waited for) and ends.
+  editor->GetCanvas()->ReleaseSnapshotJob();
+  std::vector<RProcessRequest> jobs;
+  jobs.swap(held);
+  for (RProcessRequest& job : jobs) {
+    RProcessInterface record;
+    job.procedure(record.GetKey(), job.argument);
+    EXPECT_EQ(RProcessInterface::GetState(record.GetKey()), RProcessInterface::kFinished);
+  }
+  RBackgroundTasks::SetStarter(nullptr);
+  EXPECT_FALSE(editor->IsSaving());
+  EXPECT_NE(CloudTest::ReadFile(mirror), "the version before the edit");
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() {
+    Settle(1);
+    return !dialog->IsOpen();
+  }));
+  const auto tasks = list->PeekResolutionTasks();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].kind, RCloudResolutionTask::kKeepLocal);
+  EXPECT_EQ(tasks[0].path, u"Trip.nodl");
+  EXPECT_EQ(tasks[0].text, u"T1");
+  EXPECT_TRUE(tasks[0].bOpenWhenDone);
+  EXPECT_FALSE(editor->IsShown());
 }
 
 }  // namespace
