@@ -7,6 +7,7 @@
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
+#include "foundation/RReceiverHooks.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RThreadScope.h"
@@ -81,7 +82,7 @@ bool RGUICloudFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       if (data1 != nullptr && *static_cast<const int32_t*>(data1) != 0)
         OpenAccountPanelNow();
       else
-        RInput::QueueAlert(Tr(u"No internet connection available."));
+        RReceiverHooks::QueueAlert(Tr(u"No internet connection available."));
       return true;
     default:
       break;

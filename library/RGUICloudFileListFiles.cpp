@@ -8,6 +8,7 @@
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
+#include "foundation/RReceiverHooks.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIDetailList.h"
@@ -146,8 +147,8 @@ bool RGUICloudFileList::FinishRename(const std::u16string& typed) {
     return false;
   }
   if (isFolder)
-    pClient->RenameAsync(ToCloudPath(sRenameSource), ToCloudPath(target), kFolderRenamed,
-                         kFolderRenameFailed, this);
+    pClient->RenameFolderAsync(ToCloudPath(sRenameSource), ToCloudPath(target), kFolderRenamed,
+                               kFolderRenameFailed, this);
   else
     pClient->RenameAsync(ToCloudPath(sRenameSource), ToCloudPath(target), kMapRenamed,
                          kMapRenameFailed, this);
@@ -259,8 +260,8 @@ bool RGUICloudFileList::DuplicateItem(RGUIControl* row) {
   for (int n = 2; (RFile::FileExists(target) || RFile::IsFolder(target)) && n < kMaxTries; ++n)
     target = folder + u"/" + name + u" (" + RStringUtils::Int64ToString(n) + u")" + extension;
   if (isFolder)
-    pClient->CopyAsync(ToCloudPath(path), ToCloudPath(target), kFolderCopied, kFolderCopyFailed,
-                       this);
+    pClient->CopyFolderAsync(ToCloudPath(path), ToCloudPath(target), kFolderCopied,
+                             kFolderCopyFailed, this);
   else
     pClient->CopyAsync(ToCloudPath(path), ToCloudPath(target), kMapCopied, kMapCopyFailed, this);
   return true;
@@ -298,7 +299,7 @@ bool RGUICloudFileList::MoveInto(const std::u16string& targetFolder) {
                                      ? destination.substr(1)
                                      : destination;
   if (isFolder)
-    pClient->MoveAsync(source, cleaned, kFolderMoved, kFolderMoveFailed, this);
+    pClient->MoveFolderAsync(source, cleaned, kFolderMoved, kFolderMoveFailed, this);
   else
     pClient->MoveAsync(source, cleaned, kMapMoved, kMapMoveFailed, this);
   return true;
@@ -357,7 +358,7 @@ bool RGUICloudFileList::OpenMap(const std::u16string& path) {
   const std::u16string copy =
       CopyOrMoveItems(path, JoinRelative(sCurrentFolder, LastComponent(path)), error);
   if (copy.empty()) {
-    if (!error.empty()) RInput::QueueAlert(error);
+    if (!error.empty()) RReceiverHooks::QueueAlert(error);
     return false;
   }
   pClient->SetFileState(ToCloudPath(copy), 8);
@@ -440,7 +441,7 @@ void RGUICloudFileList::RequestResync() {
   if (pClient == nullptr) return;
   const int64_t now = SyncNow();
   if (bResyncedOnce && now - tLastResync < kResyncIntervalMs) {
-    RInput::QueueAlert(Tr(u"Please wait at least 10 seconds before trying again."));
+    RReceiverHooks::QueueAlert(Tr(u"Please wait at least 10 seconds before trying again."));
     return;
   }
   bResyncedOnce = true;
@@ -452,7 +453,7 @@ void RGUICloudFileList::RequestResync() {
   if (!IsSyncRunning()) {
     std::thread([]() {
       if (!RDevice::HasInternetConnection())
-        RInput::QueueAlert(
+        RReceiverHooks::QueueAlert(
             RLang::GetInstance().Translate(u"No internet connection available."));
     }).detach();
   }
