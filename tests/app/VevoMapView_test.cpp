@@ -51,8 +51,12 @@ constexpr int kLanguageDialogType = 66;
 
 class FakeClient : public CloudTestService {
  public:
+  // Named as the Google Drive client is: the page names its drive by it.
   FakeClient(bool saved, bool signedIn, bool authenticating)
-      : saved(saved), signedIn(signedIn), authenticating(authenticating) {}
+      : CloudTestService(u"GoogleDrive"),
+        saved(saved),
+        signedIn(signedIn),
+        authenticating(authenticating) {}
   bool HasSavedSession() const override { return saved; }
   bool IsSignedIn() const override { return signedIn; }
   bool IsAuthenticating() const override { return authenticating; }
