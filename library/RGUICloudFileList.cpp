@@ -299,6 +299,8 @@ std::u16string RGUICloudFileList::GetWStringValue(int id) {
 void RGUICloudFileList::SetConnectPageState(bool shown, bool secondRow, bool codeVariant) {
   bSecondRow.store(secondRow);
   if (pClient == nullptr) return;
+  // The code entry arrives while the page is already up.
+  if (shown) bCodeVariant.store(codeVariant);
   const bool rowShown = Live(pCancelButton) && pCancelButton->bVisible;
   if (bConnectPageShown.load() != shown || rowShown != (shown && secondRow)) {
     bConnectPageShown.store(shown);

@@ -22,6 +22,7 @@
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "library/LocalListTestSupport.h"
+#include "library/RGUICloudConflictDialog.h"
 #include "library/RGUICloudFileList.h"
 #include "library/RLibrarySetup.h"
 #include "library/RMapDetailsPool.h"
@@ -111,7 +112,7 @@ class CloudPageSheet : public SheetHarness {
     Settle(4);
   }
   ImageProbe::Picture Shot(const std::string& name) {
-    ImageProbe::Picture p = DrawSheet({}, 3);
+    ImageProbe::Picture p = DrawSheet({}, 15);
     Save(p, name + "_" + N(RGUIColorManager::GetInstance().GetCurrentSkin().name) + ".png");
     return p;
   }
@@ -268,6 +269,13 @@ TEST_F(CloudPageSheet, StatusLinesBreadcrumbAndNewMap) {
   EXPECT_TRUE(Key(9999));
   EXPECT_EQ(N(page->GetCurrentPath()), "A");
   SettleDetails();
+  // The rebuild raised the folder's conflict note (Map 2): that dialog has
+  // its own pictures.
+  EXPECT_TRUE(RGUICloudFileList::IsConflictDialogOpen(&client, u"A/Map 2.nodl"));
+  for (RGUIControl* c : GetTopLayerOrder()) {
+    if (dynamic_cast<RGUICloudConflictDialog*>(c) != nullptr) c->DeleteLater();
+  }
+  DeleteQueuedControls();
   for (const char16_t* skin : {u"Day", u"Night"}) {
     RGUIColorManager::GetInstance().SetSkin(skin);
     page->ApplySkin();
