@@ -441,6 +441,10 @@ class RGUICloudFileList : public RGUIBaseFileList {
                       const std::u16string& okText, int okId, const std::u16string& cancelText,
                       int cancelId);
   void Disconnect();
+  // The delete or export selection mode with the row checked; its bar.
+  void EnterSelection(bool deleting, RGUIControl* row);
+  void ShowSelectionBar(const std::u16string& kind);
+  std::vector<std::u16string> CheckedPaths() const;
   // The account panel itself, once the connection probe said online.
   void OpenAccountPanelNow();
   // The cloud path the editor's open map has in this drive ("" for none).

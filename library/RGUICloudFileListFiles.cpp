@@ -170,10 +170,20 @@ bool RGUICloudFileList::PromptNameDuplicate(RGUIControl* row, const std::u16stri
 // ---------------------------------------------------------------------------
 // The selection modes.
 
-void RGUICloudFileList::DeleteItems(RGUIControl* row) {
+std::vector<std::u16string> RGUICloudFileList::CheckedPaths() const {
+  std::vector<std::u16string> paths;
+  for (int i = 0, n = pDetailList->GetItemCount(); i < n; ++i) {
+    RGUIDetailListItem* item = pDetailList->GetItem(i);
+    if (item != nullptr && item->IsChecked()) paths.push_back(item->GetHiddenInfo());
+  }
+  return paths;
+}
+
+void RGUICloudFileList::EnterSelection(bool deleting, RGUIControl* row) {
   if (pClient == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
   RGUIDetailListItem* item = AsLiveItem(row);
-  if (bDeleteMode.load()) {
+  std::atomic<bool>& mode = deleting ? bDeleteMode : bExportMode;
+  if (mode.load()) {
     if (item != nullptr) item->SetChecked(true);
     return;
   }
@@ -183,21 +193,33 @@ void RGUICloudFileList::DeleteItems(RGUIControl* row) {
     item->SetChecked(true);
     item->Invalidate();
   }
-  bDeleteMode.store(true);
-  ShowActionBarWithTwoButtons(Tr(u"Select items to delete"), Tr(u"Cancel"), kDeleteBarCancel,
-                              Tr(u"Delete"), kDeleteBarDelete, this, 0, false, 0, true, 0);
+  mode.store(true);
+  ShowSelectionBar(deleting ? u"delete" : u"export");
 }
+
+void RGUICloudFileList::ShowSelectionBar(const std::u16string& kind) {
+  // "Select items to export" is shown untranslated, as the page always
+  // showed it.
+  if (kind == u"delete")
+    ShowActionBarWithTwoButtons(Tr(u"Select items to delete"), Tr(u"Cancel"), kDeleteBarCancel,
+                                Tr(u"Delete"), kDeleteBarDelete, this, 0, false, 0, true, 0);
+  else if (kind == u"export")
+    ShowActionBarWithTwoButtons(u"Select items to export", Tr(u"Cancel"), kExportBarCancel,
+                                Tr(u"Export"), kExportBarExport, this, 0, false, 0, true, 0);
+  else
+    ShowActionBarWithTwoButtons(Tr(u"Select items to share"), Tr(u"Cancel"), kExportBarCancel,
+                                Tr(u"Share"), kExportBarExport, this, 0, false, 0, true, 0);
+}
+
+void RGUICloudFileList::DeleteItems(RGUIControl* row) { EnterSelection(true, row); }
+
+void RGUICloudFileList::ExportItems(RGUIControl* row) { EnterSelection(false, row); }
 
 void RGUICloudFileList::DeleteCheckedItems() {
   if (!bDeleteMode.load() || pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
-  std::vector<std::u16string> paths;
-  for (int i = 0, n = pDetailList->GetItemCount(); i < n; ++i) {
-    RGUIDetailListItem* item = pDetailList->GetItem(i);
-    if (item != nullptr && item->IsChecked()) paths.push_back(item->GetHiddenInfo());
-  }
+  const std::vector<std::u16string> paths = CheckedPaths();
   if (paths.empty()) {
-    ShowActionBarWithTwoButtons(Tr(u"Select items to delete"), Tr(u"Cancel"), kDeleteBarCancel,
-                                Tr(u"Delete"), kDeleteBarDelete, this, 0, false, 0, true, 0);
+    ShowSelectionBar(u"delete");
     return;
   }
   pDetailList->SetShowCheckBoxes(false);
@@ -205,35 +227,11 @@ void RGUICloudFileList::DeleteCheckedItems() {
   CloseAllActionBars();
 }
 
-void RGUICloudFileList::ExportItems(RGUIControl* row) {
-  if (pClient == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
-  RGUIDetailListItem* item = AsLiveItem(row);
-  if (bExportMode.load()) {
-    if (item != nullptr) item->SetChecked(true);
-    return;
-  }
-  pDetailList->SetShowCheckBoxes(true);
-  pDetailList->UncheckAll();
-  if (item != nullptr) {
-    item->SetChecked(true);
-    item->Invalidate();
-  }
-  bExportMode.store(true);
-  // Shown untranslated, as the page always showed it.
-  ShowActionBarWithTwoButtons(u"Select items to export", Tr(u"Cancel"), kExportBarCancel,
-                              Tr(u"Export"), kExportBarExport, this, 0, false, 0, true, 0);
-}
-
 void RGUICloudFileList::ShareCheckedItems() {
   if (!bExportMode.load() || pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
-  std::vector<std::u16string> paths;
-  for (int i = 0, n = pDetailList->GetItemCount(); i < n; ++i) {
-    RGUIDetailListItem* item = pDetailList->GetItem(i);
-    if (item != nullptr && item->IsChecked()) paths.push_back(item->GetHiddenInfo());
-  }
+  const std::vector<std::u16string> paths = CheckedPaths();
   if (paths.empty()) {
-    ShowActionBarWithTwoButtons(Tr(u"Select items to share"), Tr(u"Cancel"), kExportBarCancel,
-                                Tr(u"Share"), kExportBarExport, this, 0, false, 0, true, 0);
+    ShowSelectionBar(u"share");
     return;
   }
   RShare::ShareFiles(paths);

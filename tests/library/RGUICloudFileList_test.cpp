@@ -353,13 +353,20 @@ TEST_F(CloudPageTest, ResyncIsPacedByTenSeconds) {
     size_t alerts;
   } steps[] = {{0, 0}, {9000, 1}, {10000, 1}, {19999, 2}, {20000, 2}};
   const int64_t start = gNow.load();
+  // Without a sync thread a worker also says whether the drive is reachable:
+  // only the pacing's refusals are counted.
+  const auto refusals = [] {
+    size_t n = 0;
+    for (const std::u16string& text : Alerts())
+      n += text == u"Please wait at least 10 seconds before trying again.";
+    return n;
+  };
   for (const Step& s : steps) {
     gNow = start + s.at;
     page->RequestResync();
-    EXPECT_EQ(Alerts().size(), s.alerts) << s.at;
+    EXPECT_EQ(refusals(), s.alerts) << s.at;
     EXPECT_TRUE(page->IsResyncRequested());
   }
-  EXPECT_EQ(N(Alerts().front()), "Please wait at least 10 seconds before trying again.");
 }
 
 TEST_F(CloudPageTest, DisconnectAsksOrRefuses) {
