@@ -11,6 +11,7 @@
 
 #include "../vevomap/document/MapTestSupport.h"
 #include "cloud/CloudTestSupport.h"
+#include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RReceiverHooks.h"
 #include "gui/content/RGUIDetailList.h"
@@ -98,6 +99,9 @@ class CloudPageTest : public WidgetTest {
       std::lock_guard<std::mutex> lock(gMutex);
       gAlerts.clear();
     }
+    // The connection probe knocks on a closed loopback port: offline.
+    RDevice::SetInternetProbeUrl("http://127.0.0.1:" + std::to_string(CloudTest::FreePort()) +
+                                 "/");
     InstallVevoMapDocument();
     InstallVevoMapEditor();
     InstallThemeStyles();
@@ -443,6 +447,18 @@ TEST_F(CloudPageTest, APageWithoutClientOrEditorIsInert) {
   EXPECT_FALSE(Send(RGUICloudFileList::kConnect));
   EXPECT_TRUE(client.calls.empty());
   editor = nullptr;
+}
+
+TEST_F(CloudPageTest, TheAccountPanelsConnectionProbeAnswersByAPost) {
+  // The probe runs on a worker: the call returns at once, the answer comes
+  // as a posted command, offline as the alert.
+  page->OpenAccountPanel();
+  EXPECT_TRUE(TestEnv::WaitUntil([&]() {
+    RInput::DeliverQueuedMessages();
+    for (const std::u16string& text : Alerts())
+      if (text == u"No internet connection available.") return true;
+    return false;
+  }));
 }
 
 TEST_F(CloudPageTest, ALentClientOutlivesThePage) {
