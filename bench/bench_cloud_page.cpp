@@ -24,6 +24,7 @@
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RAppInterface.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RScreenScale.h"
@@ -48,6 +49,16 @@ double HeapKiB() {
   return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
 }
 
+// The started application the page and the client look for.
+class StartedApp : public RAppInterface {
+ public:
+  bool IsAppStarted() const override { return true; }
+  bool IsMainLoopInitialized() const override { return true; }
+  bool HandleInputEvent(const RInputEvent*) override { return false; }
+  void OpenFile(const std::u16string&) override {}
+  RInput* GetReceiver() override { return nullptr; }
+};
+
 class SignedInStub : public CloudStubService {
  public:
   SignedInStub() : CloudStubService(u"BenchDrive") {}
@@ -63,7 +74,9 @@ void BM_CloudPage(benchmark::State& state) {
   }
   setenv("HOME", home, 1);
   setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
+  static StartedApp app;
   InstallGuiCoreHooks();
+  RAppInterface::Register(&app);
   ClearGuiRegistriesAtStart();
   InstallGuiWidgets();
   InstallGuiContent();
@@ -72,8 +85,14 @@ void BM_CloudPage(benchmark::State& state) {
   SetScreenRect({0, 0, 800, 1200});
   RAppClock::SetFrameTime(100000);
 
+  // The client finds its mirror only where its service folder exists.
+  RFile::CreateFolderTree(RFile::GetAppDataFolder() + u"/BenchDrive/Tarlen");
   auto* client = new SignedInStub();
   const std::u16string mirror = client->GetLocalAppFolder();
+  if (mirror.empty()) {
+    state.SkipWithError("no mirror folder");
+    return;
+  }
   std::vector<std::u16string> shown;
   for (int f = 0; f < kFolders; ++f) {
     const std::u16string folder = mirror + u"/Folder " + RStringUtils::Int64ToString(f);
@@ -96,6 +115,9 @@ void BM_CloudPage(benchmark::State& state) {
     state.counters["rebuild_ms"] = NowMs() - start;
     state.counters["heap_per_row_kib"] = (HeapKiB() - heap) / kMapsPerFolder;
     state.counters["rows"] = page->GetDetailListControl()->GetItemCount();
+    state.counters["mirror_entries"] = page->GetFileCount();
+    state.counters["in_folder"] = page->GetCurrentPath().empty() ? 0 : 1;
+    state.counters["initialised"] = page->IsInitialised();
     const double again = NowMs();
     page->LoadListSettings();
     state.counters["rebuild_again_ms"] = NowMs() - again;
