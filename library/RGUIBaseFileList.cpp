@@ -8,9 +8,12 @@
 #include "foundation/RSettings.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListItem.h"
+#include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIShape.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
 
 const char16_t RGUIBaseFileList::kNotAvailableMessage[] = u"Not available yet";
@@ -241,3 +244,34 @@ bool RGUIBaseFileList::OnCommand(int id, RGUIControl* sender, void* data1, void*
 }
 
 void RGUIBaseFileList::Draw(RRectF& /*rect*/, float /*scale*/) {}
+
+RGUIToolBar* RGUIBaseFileList::MakeBreadcrumbBar(const std::u16string& folder, int backId,
+                                                 int baseId) {
+  const float s = bUseDPI ? DpiScaleX(1.0f) : 1.0f;
+  const float sy = bUseDPI ? DpiScaleY(1.0f) : 1.0f;
+  auto* bar = new RGUIToolBar(bUseDPI);
+  bar->SetCommandReceiver(this, false);
+  RGUIShape flat;
+  flat.SetTypeAndCorners(17, 10, 6, 0, 0);
+  flat.fFrameThickness = 0;
+  flat.rPadding = {6 * sy, 6 * s, 6 * sy, 6 * s};
+  bar->SetButtonsShape(flat);
+  bar->SetTextHeight(25 * sy);
+  bar->InsertItem(u"Icons/Simple/64x64/ArrowLeft", u"", backId, this, true, true,
+                  u"::Back::", u"", -1);
+  bar->InsertItem(u"Icons/Simple/64x64/Home", u"", baseId, this, true, true, u"::Tarlen::",
+                  u"", -1);
+  int id = baseId + 2;
+  size_t start = 0;
+  while (start <= folder.size()) {
+    size_t cut = folder.find(u'/', start);
+    if (cut == std::u16string::npos) cut = folder.size();
+    const std::u16string part = folder.substr(start, cut - start);
+    if (!part.empty()) bar->InsertItem(u"", part, id++, this, true, true, part, u"", -1);
+    start = cut + 1;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (RGUIButton* button = bar->GetButton(i)) button->SetIconLimit(25 * s, 25 * sy);
+  }
+  return bar;
+}

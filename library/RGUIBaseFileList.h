@@ -17,6 +17,7 @@
 #include "gui/core/RGUIControl.h"
 
 class RGUIDetailList;
+class RGUIToolBar;
 
 class RGUIBaseFileList : public RGUIControl {
  public:
@@ -152,6 +153,10 @@ class RGUIBaseFileList : public RGUIControl {
   virtual void GetSortMenuIds(int ids[5]) const;
   // Saves the sort key where the list keeps it.
   virtual void SaveSortKey() {}
+  // The breadcrumb bar of a folder below the root ("/" between parts):
+  // Back (backId), Home (baseId, hidden info "::Tarlen::"), then one button
+  // per part with the part as text and hidden info, ids from baseId + 2.
+  RGUIToolBar* MakeBreadcrumbBar(const std::u16string& folder, int backId, int baseId);
   // Shows the import dialog.
   virtual void ShowImportDialog() { ShowNotAvailable(); }
 

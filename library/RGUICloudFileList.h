@@ -1,26 +1,58 @@
 #pragma once
 // RGUICloudFileList (control type 78): the drive page of one cloud drive,
 // named by its service type (1 iCloud, 2 Google Drive, 4 Dropbox, 8 RCloud,
-// 16 OneDrive). A stand-in until the cloud library arrives: it knows its
-// drive's icon, names and service type, has no drive client of its own (a
-// caller may lend one, not owned), so its root is "" and it lists nothing;
-// its page operations are the base's "Not available yet" and its account
-// operations only count their calls. Main thread only, except the sync
-// engine below.
+// 16 OneDrive). It owns the drive's client (a Google Drive client for 2, a
+// Dropbox client for 4, none for the others; tests may lend one instead,
+// never released by the page) and shows the client's local mirror folder as
+// rows of a detail list: folders with their counts, maps with the details
+// the shared reader pool reads (result command 500) and a status line that
+// tells the file's sync state. While the drive is not signed in it offers
+// the connect page through which the user signs in. The breadcrumb, the
+// item, sort and recover menus, the file commands (names, copies, moves,
+// deletions, imports) and the account and disconnect questions all come
+// back as command ids to OnCommand. A page without a client is inert:
+// every command answers false and does nothing.
 //
-// The sync engine: while the lent client has a saved session, one sync
-// thread keeps the client's mirror and the drive in step (full passes at
-// most every 30 s, a round of the work queues after every 1 s wait) and
-// does the page's slow file work. It never touches a control: what a
-// control must do (status texts, conflicts, navigation) is posted to the
-// page and done on the main thread. Every wait and pause of the thread
-// ends at once on the stop signal, so StopSyncThread returns after at most
-// the client request in flight. Times come from an injectable monotonic
-// millisecond clock.
+// Paths: mirror paths are full paths below the client's mirror folder,
+// cloud paths are relative to it; "/" separates components.
+//
+// Threads: main thread only, except the sync engine below, SetPendingAlert
+// (any thread; the notice has its own lock and the tick shows it while the
+// page is on screen) and the work queues. Failures are results, notices and
+// action-bar messages; a refused command leaves the page as it was.
+//
+// The sync engine: while the client has a saved session, one sync thread
+// keeps the client's mirror and the drive in step (full passes at most
+// every 30 s, a round of the work queues after every 1 s wait) and does the
+// page's slow file work. It never touches a control: what a control must do
+// (status texts, conflicts, navigation) is posted to the page and done on
+// the main thread. Every wait and pause of the thread ends at once on the
+// stop signal, so StopSyncThread returns after at most the client request
+// in flight. Times come from an injectable monotonic millisecond clock.
+//
+// Sources by concern:
+//   RGUICloudFileList.cpp          construction and destruction, the parts,
+//                                  connect page, skin, layout, drawing, tick,
+//                                  the interface's answers
+//   RGUICloudFileListCommands.cpp  OnCommand and its tables, details results
+//   RGUICloudFileListItems.cpp     rebuild, rows, navigation, breadcrumb,
+//                                  item, sort and recover menus
+//   RGUICloudFileListStatus.cpp    path conversions, status lines, the
+//                                  pending notice, connect texts, New Map
+//   RGUICloudFileListInput.cpp     input (Escape, the children)
+//   RGUICloudFileListFiles.cpp     file commands: names, selection modes,
+//                                  copies, moves, opening, disconnect,
+//                                  resync, the account panel
+//   RGUICloudFileListImport.cpp    the import of a map file
+//   RGUICloudFileListSync.cpp      the sync thread
+//   RGUICloudFileListQueues.cpp    the work queues and their round
+//   RGUICloudFileListDelete.cpp    deletion and the Trash
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -28,15 +60,25 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/RColorRGBA.h"
 #include "foundation/RMutex.h"
 #include "library/RCloudSyncRecords.h"
 
 #include "library/RGUIBaseFileList.h"
 
 class RCloudDriveBaseAPI;
+class RGUIBusy;
+class RGUIButton;
+class RGUIDetailList;
+class RGUIDetailListItem;
+class RGUIEditTextSingleline;
 class RGUIFileListManager;
+class RGUIInputDialog;
+class RGUIShape;
 class RGUIVevoMapEditor;
 class RGUIVevoMapWizard;
+class RSpritePath;
+struct RMapDetailsResult;
 
 class RGUICloudFileList : public RGUIBaseFileList {
  public:
@@ -47,33 +89,246 @@ class RGUICloudFileList : public RGUIBaseFileList {
   static constexpr int kRCloud = 8;
   static constexpr int kOneDrive = 16;
 
+  // ---- Command ids ----
+  // Connect page and sign-in.
+  static constexpr int kConnect = 100;
+  static constexpr int kRemove = 101;
+  static constexpr int kCancelSignIn = 102;
+  static constexpr int kRetry = 103;
+  static constexpr int kCancelQuery = 104;
+  static constexpr int kRestartQuery = 105;
+  static constexpr int kSignInStarted = 106;
+  static constexpr int kCodeQuery = 107;
+  static constexpr int kCodeActivated = 108;
+  static constexpr int kCodeDeactivated = 109;
+  static constexpr int kCodeSubmit = 110;
+  static constexpr int kOtherWay = 111;
+  static constexpr int kCodeOther = 112;
+  static constexpr int kCodeEntry = 113;
+  static constexpr int kSignInNeeded = 114;
+  static constexpr int kSignInNow = 115;
+  static constexpr int kNotNow = 116;
+  static constexpr int kSignedIn = 300;
+  static constexpr int kSignInFailed = 301;
+  static constexpr int kEnumerated = 302;
+  static constexpr int kEnumerationFailed = 303;
+  // Account and disconnect.
+  static constexpr int kOpenAccount = 449;
+  static constexpr int kDisconnectRequest = 450;
+  static constexpr int kDisconnect = 451;
+  static constexpr int kDisconnectCancel = 452;
+  // Rows, menus and bars.
+  static constexpr int kRowActivated = 120;
+  static constexpr int kRowCheckChanged = 121;
+  static constexpr int kAddButton = 123;
+  static constexpr int kDragBegun = 124;
+  static constexpr int kDroppedOnRow = 125;
+  static constexpr int kDroppedOnCrumb = 126;
+  static constexpr int kNewFolder = 127;
+  static constexpr int kFolderNamed = 128;
+  static constexpr int kFolderCreated = 130;
+  static constexpr int kFolderCreateFailed = 131;
+  static constexpr int kCrumbBack = 154;
+  static constexpr int kExportRequest = 156;
+  static constexpr int kExportBarExport = 157;
+  static constexpr int kExportBarCancel = 158;
+  static constexpr int kDeleteRequest = 159;
+  static constexpr int kDeleteBarDelete = 160;
+  static constexpr int kDeleteBarCancel = 161;
+  static constexpr int kRowMenu = 170;
+  static constexpr int kMapEdit = 171;
+  static constexpr int kMapView = 172;
+  static constexpr int kMapRename = 173;
+  static constexpr int kMapNameConfirm = 174;
+  static constexpr int kMapNameCancel = 175;
+  static constexpr int kMapRenamed = 176;
+  static constexpr int kMapRenameFailed = 177;
+  static constexpr int kMapMove = 178;
+  static constexpr int kMapMoved = 179;
+  static constexpr int kMapMoveFailed = 180;
+  static constexpr int kMapCopy = 181;
+  static constexpr int kMapCopied = 182;
+  static constexpr int kMapCopyFailed = 183;
+  static constexpr int kMapShare = 184;
+  static constexpr int kMapDelete = 186;
+  static constexpr int kMapDetails = 187;
+  static constexpr int kDownloadAgain = 188;
+  static constexpr int kCopyNameConfirm = 189;
+  static constexpr int kCopyNameDiscard = 190;
+  static constexpr int kMoveTargetChosen = 191;
+  static constexpr int kMoveTargetCancelled = 192;
+  static constexpr int kFolderOpen = 200;
+  static constexpr int kFolderRename = 201;
+  static constexpr int kFolderNameConfirm = 202;
+  static constexpr int kFolderNameCancel = 203;
+  static constexpr int kFolderRenamed = 204;
+  static constexpr int kFolderRenameFailed = 205;
+  static constexpr int kFolderMove = 206;
+  static constexpr int kFolderMoved = 207;
+  static constexpr int kFolderMoveFailed = 208;
+  static constexpr int kFolderCopy = 209;
+  static constexpr int kFolderCopied = 210;
+  static constexpr int kFolderCopyFailed = 211;
+  static constexpr int kFolderDelete = 213;
+  static constexpr int kNewMapButton = 99;
+  static constexpr int kNewMapNamed = 80;
+  static constexpr int kSaveAnswered = 90;
+  static constexpr int kSaveCancelled = 91;
+  static constexpr int kEditorLeft = 92;
+  static constexpr int kEditorSaving = 93;
+  static constexpr int kEditorSaved = 94;
+  static constexpr int kNewMapAfterSave = 84;
+  static constexpr int kCrumbBase = 10000;
+  static constexpr int kRecoverBase = 20000;
+  static constexpr int kCopyToBase = 30000;
+  // The connection probe of the account panel answers on the main thread
+  // (int: 1 online).
+  static constexpr int kAccountProbe = 4010;
+  static constexpr int kFrameClockRetryMs = 6000;
+  static constexpr int64_t kResyncIntervalMs = 10000;
+  static constexpr int64_t kNoticeDrawnWithinMs = 500;
+
   // manager, editor and wizard may be null.
   RGUICloudFileList(int serviceType, RGUIFileListManager* manager, RGUIVevoMapEditor* editor,
                     RGUIVevoMapWizard* wizard, bool bUseDPI);
-  // Stops the sync thread first.
+  // Stops the sync thread, releases the owned client once it is idle, and
+  // drops the name dialog.
   ~RGUICloudFileList() override;
 
   int GetServiceType() const { return iServiceType; }
   RCloudDriveBaseAPI* GetCloudClient() const { return pClient; }
-  // Lends the page a drive client (null takes it back).
-  void SetCloudClient(RCloudDriveBaseAPI* client) { pClient = client; }
+  // Lends the page a drive client (null: no client at all); the page never
+  // releases a lent client. Its own client, if any, is released now.
+  void SetCloudClient(RCloudDriveBaseAPI* client);
 
-  // The account panel, sign-in, resync and the confirmed removal of the
-  // drive.
-  virtual void OpenAccountPanel() { ++iAccountPanels; }
-  virtual void PostConnectCommand() { ++iConnects; }
+  // The account panel, sign-in, resync and the removal of the drive.
+  virtual void OpenAccountPanel();
+  virtual void PostConnectCommand();
   virtual void RequestResync();
-  virtual void ConfirmDisconnect() { ++iDisconnects; }
+  virtual void ConfirmDisconnect();
 
-  // The engine's posts that need the main thread (conflicts to show).
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  bool GetBoolValue(int id) override;
+  std::u16string GetWStringValue(int id) override;
 
+  // ---- The file-list interface ----
   std::u16string GetDriveIcon() const override;
   std::u16string GetDriveDisplayName() const override;
   bool IsCloudList() const override { return true; }
   std::u16string GetDriveTypeName() const override;
-  // No mirror folder without a client of its own.
-  std::u16string GetRootPath() override { return std::u16string(); }
+  std::u16string GetRootPath() override;
+  void ReceiveFileFromOtherList(const std::u16string& source,
+                                const std::u16string& target) override;
+  void ReceiveFolderFromOtherList(const std::u16string& source,
+                                  const std::u16string& target) override;
+  void NavigateTo(const std::u16string& path, bool force) override;
+  std::u16string GetCurrentFullPath() override;
+  std::u16string GetCurrentPath() const override { return sCurrentFolder; }
+  int GetFileCount() const override;
+  void LoadListSettings() override;
+  RGUIControl* AddOrRefreshItem(const std::u16string& path) override;
+  void RequestReload() override;
+  void ScrollToTop() override;
+  void ScrollToBottom() override;
+  void ShowRecoverableItems(RGUIControl* anchor) override;
+  bool OpenMap(const std::u16string& path) override;
+  bool ShowOpenFileDialog() override;
+  bool AutoSaveOpenMap(int reason) override;
+  void OpenFromCache(const std::u16string& cacheFolder) override;
+  void CreateNewMap() override;
+  void CreateNewFolder() override;
+  void RenameItem(RGUIControl* row, const std::u16string& title,
+                  const std::u16string& confirm) override;
+  void DeleteItems(RGUIControl* row) override;
+  void ExportItems(RGUIControl* row) override;
+
+  // ---- Rows, navigation and menus (RGUICloudFileListItems.cpp) ----
+  RGUIDetailListItem* MakeItem(const std::u16string& path, bool isFolder);
+  void OnItemPressed(RGUIControl* item, bool view, bool variant);
+  void ShowItemMenu(RGUIControl* item);
+  const std::map<std::u16string, int64_t>& GetRecoverableItems() const { return recoverable; }
+
+  // ---- Status and notices (RGUICloudFileListStatus.cpp) ----
+  std::u16string ToLocalPath(const std::u16string& cloudPath) const;
+  std::u16string ToCloudPath(const std::u16string& mirrorPath) const;
+  void SetItemStatus(const std::u16string& cloudPath);
+  void SetItemStatusText(const std::u16string& cloudPath, const std::u16string& text, int code);
+  struct PendingAlert {
+    std::u16string message;
+    std::u16string firstText;
+    int firstId = 0;
+    std::u16string secondText;
+    int secondId = 0;
+    std::u16string icon;
+    RColorRGBA colour{255, 255, 255, 255};
+  };
+  // Any thread.
+  void SetPendingAlert(const std::u16string& message, const std::u16string& firstText = u"",
+                       int firstId = 0, const std::u16string& secondText = u"", int secondId = 0,
+                       const std::u16string& icon = u"",
+                       const RColorRGBA& colour = RColorRGBA{255, 255, 255, 255});
+  void ClearPendingAlert();
+  // Empties the notice, handing its fields over; false when it was empty.
+  bool TakePendingAlert(PendingAlert& alert);
+  static const RColorRGBA kAlertColour;
+  PendingAlert GetPendingAlert() const;
+  void SetConnectPageTexts();
+  void UpdateNewMapButton();
+  bool AddFolderEntries(const std::map<std::u16string, bool>& entries);
+  void ShowFolderConflict();
+
+  // ---- File commands (RGUICloudFileListFiles.cpp) ----
+  void RenameFolder(RGUIControl* row, const std::u16string& title, const std::u16string& confirm);
+  bool FinishRename(const std::u16string& newName);
+  void CreateFolderNamed(const std::u16string& name);
+  void DeleteCheckedItems();
+  void ShareCheckedItems();
+  bool DuplicateItem(RGUIControl* row);
+  bool MoveInto(const std::u16string& targetFolder);
+  bool PromptNameDuplicate(RGUIControl* row, const std::u16string& title,
+                           const std::u16string& confirm);
+  void ShowMoveSelection(RGUIControl* row, bool folder);
+  // Copies the menu item to other list i and shows that list's page.
+  void CopyToOtherList(size_t index);
+
+  // ---- State for the tests ----
+  bool IsConnectPageShown() const { return bConnectPageShown.load(); }
+  bool IsCodeVariant() const { return bCodeVariant.load(); }
+  RGUIDetailList* GetDetailListControl() const { return pDetailList; }
+  RGUIButton* GetConnectButton() const { return pConnectButton; }
+  RGUIButton* GetRemoveButton() const { return pRemoveButton; }
+  RGUIButton* GetNewMapButton() const { return pNewMapButton; }
+  RGUIButton* GetCancelButton() const { return pCancelButton; }
+  RGUIButton* GetRetryButton() const { return pRetryButton; }
+  RGUIButton* GetOtherWayButton() const { return pOtherWayButton; }
+  RGUIButton* GetCodeButton() const { return pCodeButton; }
+  RGUIEditTextSingleline* GetCodeField() const { return pCodeField; }
+  RGUIBusy* GetConnectingLabel() const { return pConnectingLabel; }
+  RGUIInputDialog* GetNameDialog() const { return pNameDialog; }
+  const std::u16string& GetRenameSource() const { return sRenameSource; }
+  const std::u16string& GetMoveSource() const { return sMoveSource; }
+  void SetMoveSource(const std::u16string& path) { sMoveSource = path; }
+  const std::u16string& GetImportSource() const { return sImportSource; }
+  const std::u16string& GetPendingOpenPath() const { return sPendingOpenPath; }
+  void SetOtherLists(const std::vector<RGUIBaseFileList*>& lists) { otherLists = lists; }
+  bool IsResyncRequested() const { return bResyncRequested.load(); }
+  bool IsSignInCancelled() const { return bSignInCancelled.load(); }
+  size_t CountOpenRequests();
+  size_t CountRestoreRequests();
+  size_t CountCopyRequests();
+
+  // ---- RGUIControl ----
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  void Draw(RRectF& rect, float scale) override;
+  void Update() override;
+  bool Tick() override;
+  bool IsTickIdle() const override { return false; }
+  void OnEnabledChanged() override;
+  void OnLanguageChanged() override;
+  void ApplySkin() override;
+  void SetVisible(bool bShow) override;
+  bool IsShown() const override;
 
   // ---- The sync engine (RGUICloudFileListSync.cpp) ----
   // Ids the client and the engine post to the page.
@@ -91,7 +346,8 @@ class RGUICloudFileList : public RGUIBaseFileList {
   static constexpr int kShowConflict = 4002;
   // The folder to show after a restore or a copy (text: its full path).
   static constexpr int kNavigateTo = 4003;
-  // A map made in the mirror by a resolution (text: its full path).
+  // A map made in the mirror (text: its full path), or, without a text, the
+  // details the reader pool left in the page's mailbox.
   static constexpr int kItemAdded = 500;
   // The map shown in the editor now lives under another name (text: its
   // full path).
@@ -139,6 +395,7 @@ class RGUICloudFileList : public RGUIBaseFileList {
                                        const std::u16string& path);
 
   // The engine's clock (monotonic milliseconds); null restores the real one.
+  // The resync pacing reads it too.
   using SyncClock = int64_t (*)();
   static void SetSyncClock(SyncClock clock);
   static int64_t SyncNow();
@@ -163,17 +420,88 @@ class RGUICloudFileList : public RGUIBaseFileList {
   // get one holding now; entries 90 days old or older go with theirs.
   static void PurgeTrashTask(const std::u16string& trashFolder);
 
-  int iAccountPanels = 0;
-  int iConnects = 0;
-  int iResyncs = 0;
-  int iDisconnects = 0;
-
  protected:
+  RGUIDetailList* GetDetailList() const override { return pDetailList; }
+  void SaveSortKey() override;
+  void ShowImportDialog() override;
+
+  void BuildParts();
+  void SetConnectPageState(bool shown, bool secondRow, bool codeVariant);
+  void PlaceParts();
+  void BuildBreadcrumb();
+  // The command tables, by concern; false when the id is not theirs
+  // (answer then unset).
+  bool OnSignInCommand(int id, void* data1, bool& answer);
+  bool OnTransferCommand(int id, void* data1, void* data2, bool& answer);
+  bool OnEditorCommand(int id, RGUIControl* sender, void* data1, void* data2, bool& answer);
+  bool OnItemCommand(int id, RGUIControl* sender, void* data1, void* data2, bool& answer);
+  bool OnImportCommand(int id, void* data1, bool& answer);
+  void ApplyDetailsResult(std::unique_ptr<RMapDetailsResult> result);
+  void ShowNamePrompt(const std::u16string& title, const std::u16string& initial,
+                      const std::u16string& okText, int okId, const std::u16string& cancelText,
+                      int cancelId);
+  void Disconnect();
+  // The delete or export selection mode with the row checked; its bar.
+  void EnterSelection(bool deleting, RGUIControl* row);
+  void ShowSelectionBar(const std::u16string& kind);
+  std::vector<std::u16string> CheckedPaths() const;
+  // The account panel itself, once the connection probe said online.
+  void OpenAccountPanelNow();
+  // The cloud path the editor's open map has in this drive ("" for none).
+  std::u16string EditorCloudPath() const;
+  bool EditorAlive() const;
+  void ShowConflictDialog(const std::u16string& cloudPath, const std::u16string& cloudTime,
+                          bool open);
+
   int iServiceType = 0;
   RGUIFileListManager* pManager = nullptr;
   RGUIVevoMapEditor* pEditor = nullptr;
   RGUIVevoMapWizard* pWizard = nullptr;
   RCloudDriveBaseAPI* pClient = nullptr;
+  // The client the page made (released when idle); null when lent or none.
+  RCloudDriveBaseAPI* pOwnClient = nullptr;
+  RGUIInputDialog* pNameDialog = nullptr;
+  std::u16string sSuccessPage;
+  std::u16string sSecondSignInText;
+  std::u16string sCurrentFolder;
+  std::u16string sEnteredName;
+  std::u16string sImportSource;
+  std::u16string sPendingOpenPath;
+  std::u16string sSharedMapPath;
+  RGUIDetailList* pDetailList = nullptr;
+  RGUIButton* pConnectButton = nullptr;
+  RGUIButton* pRemoveButton = nullptr;
+  RGUIButton* pNewMapButton = nullptr;
+  RGUIButton* pCancelButton = nullptr;
+  RGUIButton* pRetryButton = nullptr;
+  RGUIButton* pOtherWayButton = nullptr;
+  RGUIButton* pCodeButton = nullptr;
+  RGUIEditTextSingleline* pCodeField = nullptr;
+  RGUIBusy* pConnectingLabel = nullptr;
+  std::unique_ptr<RGUIShape> pConnectBackground;
+  std::unique_ptr<RSpritePath> pConnectLine;
+  RGUIControl* pAccountPanel = nullptr;
+  std::atomic<bool> bSignInCancelled{false};
+  std::atomic<bool> bRetryRequested{false};
+  std::atomic<bool> bCodeSubmitted{false};
+  int64_t tLastRetry = 0;
+  RGUIControl* pItemAwaitingSave = nullptr;
+  std::atomic<bool> bConnectPageShown{false};
+  std::atomic<bool> bCodeVariant{false};
+  std::atomic<bool> bSecondRow{false};
+  std::u16string sRenameSource;
+  std::u16string sMoveSource;
+  RGUIControl* pMenuItem = nullptr;
+  std::map<std::u16string, int64_t> recoverable;
+  std::vector<RGUIBaseFileList*> otherLists;
+  std::atomic<int64_t> tLastDraw{INT64_MIN / 2};
+  int64_t tLastResync = 0;
+  bool bResyncedOnce = false;
+  float fPlacedWidth = -1;
+  float fPlacedHeight = -1;
+  bool bWasShownSized = false;
+  mutable std::mutex mtxAlert;
+  PendingAlert pendingAlert;
 
  private:
   void SyncThreadLoop();
@@ -209,7 +537,6 @@ class RGUICloudFileList : public RGUIBaseFileList {
   std::atomic<bool> bSyncStopping{false};
   std::atomic<bool> bResyncRequested{false};
   std::atomic<bool> bReloadRequested{false};
-  std::atomic<bool> bSignInCancelled{false};
   std::atomic<int64_t> iSyncWaits{0};
   std::atomic<int64_t> iFullPasses{0};
   std::atomic<bool> bBetweenRounds{false};

@@ -67,6 +67,21 @@ size_t RGUICloudFileList::CountDownloadRequests() {
   return qDownloads.size();
 }
 
+size_t RGUICloudFileList::CountOpenRequests() {
+  RMutexLock hold(mtxTasks);
+  return qOpenRequests.size();
+}
+
+size_t RGUICloudFileList::CountRestoreRequests() {
+  RMutexLock hold(mtxTasks);
+  return qRestores.size();
+}
+
+size_t RGUICloudFileList::CountCopyRequests() {
+  RMutexLock hold(mtxTasks);
+  return qCopies.size();
+}
+
 std::vector<RCloudResolutionTask> RGUICloudFileList::PeekResolutionTasks() {
   RMutexLock hold(mtxTasks);
   return {qResolutions.begin(), qResolutions.end()};

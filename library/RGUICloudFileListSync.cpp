@@ -29,8 +29,6 @@ RInput* AsReceiver(RGUICloudFileList* list) { return static_cast<RInput*>(list);
 
 }  // namespace
 
-RGUICloudFileList::~RGUICloudFileList() { StopSyncThread(); }
-
 void RGUICloudFileList::SetSyncClock(SyncClock clock) { gSyncClock.store(clock); }
 
 int64_t RGUICloudFileList::SyncNow() {
@@ -48,12 +46,6 @@ void RGUICloudFileList::WakeSyncThread() {
 std::vector<int64_t> RGUICloudFileList::GetSyncWaitLog() {
   std::lock_guard<std::mutex> lock(mtxSync);
   return vSyncWaitLog;
-}
-
-void RGUICloudFileList::RequestResync() {
-  ++iResyncs;
-  bResyncRequested.store(true);
-  WakeSyncThread();
 }
 
 bool RGUICloudFileList::SyncWait(int64_t ms, bool wakeOnResync) {

@@ -374,33 +374,7 @@ void RGUILocalFileList::BuildBreadcrumb() {
     pDetailList->RemoveToolBar();
     return;
   }
-  const float s = bUseDPI ? DpiScaleX(1.0f) : 1.0f;
-  const float sy = bUseDPI ? DpiScaleY(1.0f) : 1.0f;
-  auto* bar = new RGUIToolBar(bUseDPI);
-  bar->SetCommandReceiver(this, false);
-  RGUIShape flat;
-  flat.SetTypeAndCorners(17, 10, 6, 0, 0);
-  flat.fFrameThickness = 0;
-  flat.rPadding = {6 * sy, 6 * s, 6 * sy, 6 * s};
-  bar->SetButtonsShape(flat);
-  bar->SetTextHeight(25 * sy);
-  bar->InsertItem(u"Icons/Simple/64x64/ArrowLeft", u"", kCrumbBack, this, true, true,
-                  u"::Back::", u"", -1);
-  bar->InsertItem(u"Icons/Simple/64x64/Home", u"", kCrumbBase, this, true, true, u"::Tarlen::",
-                  u"", -1);
-  int id = kCrumbBase + 2;
-  size_t start = 0;
-  while (start <= sCurrentFolder.size()) {
-    size_t cut = sCurrentFolder.find(u'/', start);
-    if (cut == std::u16string::npos) cut = sCurrentFolder.size();
-    const std::u16string part = sCurrentFolder.substr(start, cut - start);
-    if (!part.empty()) bar->InsertItem(u"", part, id++, this, true, true, part, u"", -1);
-    start = cut + 1;
-  }
-  for (int i = 0; i < 2; ++i) {
-    if (RGUIButton* button = bar->GetButton(i)) button->SetIconLimit(25 * s, 25 * sy);
-  }
-  pDetailList->SetToolBar(bar);
+  pDetailList->SetToolBar(MakeBreadcrumbBar(sCurrentFolder, kCrumbBack, kCrumbBase));
 }
 
 void RGUILocalFileList::ScrollToTop() {

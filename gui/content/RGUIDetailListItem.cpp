@@ -410,6 +410,40 @@ void RGUIDetailListItem::SetChecked(bool checked) {
 
 bool RGUIDetailListItem::IsChecked() const { return Alive(pCheck) && pCheck->IsChecked(); }
 
+void RGUIDetailListItem::ToggleChecked() { SetChecked(!IsChecked()); }
+
+void RGUIDetailListItem::SetStatusLine(const std::u16string& text, int code) {
+  if (!Alive(pBusy)) return;
+  pBusy->sText = text;
+  pBusy->iProgress = code;
+  pBusy->SetVisible(bVisible && code >= 0);
+  pBusy->InvalidateAll(false);
+  Invalidate();
+}
+
+std::u16string RGUIDetailListItem::GetStatusText() const {
+  return Alive(pBusy) ? pBusy->sText : std::u16string();
+}
+
+int RGUIDetailListItem::GetStatusCode() const { return Alive(pBusy) ? pBusy->iProgress : -1; }
+
+void RGUIDetailListItem::SetStatusColor(const RColorRGBA& colour, uint8_t backdropAlpha,
+                                        const RColorRGBA& text) {
+  if (!Alive(pBusy)) return;
+  for (RSprite* part : {&pBusy->sprGradientFirst, &pBusy->sprGradientSecond,
+                        static_cast<RSprite*>(&pBusy->sprProgressFill)}) {
+    part->cDiffuse = colour;
+    part->SetAlpha(colour.a);
+  }
+  pBusy->pathFrame.SetLineColor(colour);
+  RColorRGBA backdrop = colour;
+  backdrop.a = backdropAlpha;
+  pBusy->sprBackdrop.cDiffuse = backdrop;
+  pBusy->sprBackdrop.SetAlpha(backdropAlpha);
+  pBusy->txtLabel.SetTextColor(text);
+  Invalidate();
+}
+
 bool RGUIDetailListItem::HasRadioButton() const { return Alive(pCheck) && pCheck->IsRadioButton(); }
 
 void RGUIDetailListItem::SetStatusFlags(uint32_t flags) {

@@ -144,6 +144,18 @@ class RGUIDetailListItem : public RGUIControl {
   void SetChecked(bool checked);
   bool IsChecked() const;
   bool HasRadioButton() const;
+  // Flips the check box and redraws the item.
+  void ToggleChecked();
+  // The status line (the busy indicator's label): shown while the item is
+  // visible and the code is 0 or above; a code above 0 is also the
+  // indicator's progress in percent. A negative code hides the line.
+  void SetStatusLine(const std::u16string& text, int code);
+  std::u16string GetStatusText() const;
+  int GetStatusCode() const;
+  // The indicator's two gradients, its frame and its progress bar take the
+  // colour; its backdrop takes it with the given alpha, its label the text
+  // colour.
+  void SetStatusColor(const RColorRGBA& colour, uint8_t backdropAlpha, const RColorRGBA& text);
   void SetTemporaryPath(const std::u16string& path) { sTemporaryPath = path; }
   const std::u16string& GetTemporaryPath() const { return sTemporaryPath; }
   void SetStatusFlags(uint32_t flags);

@@ -51,12 +51,30 @@ constexpr int kLanguageDialogType = 66;
 
 class FakeClient : public CloudTestService {
  public:
+  // Named as the Google Drive client is: the page names its drive by it.
   FakeClient(bool saved, bool signedIn, bool authenticating)
-      : saved(saved), signedIn(signedIn), authenticating(authenticating) {}
+      : CloudTestService(u"GoogleDrive"),
+        saved(saved),
+        signedIn(signedIn),
+        authenticating(authenticating) {}
   bool HasSavedSession() const override { return saved; }
   bool IsSignedIn() const override { return signedIn; }
   bool IsAuthenticating() const override { return authenticating; }
   bool saved, signedIn, authenticating;
+};
+
+// A cloud page that counts what the home screen's drive menu asks of it.
+class CountingCloudPage : public RGUICloudFileList {
+ public:
+  using RGUICloudFileList::RGUICloudFileList;
+  void OpenAccountPanel() override { ++iAccountPanels; }
+  void PostConnectCommand() override { ++iConnects; }
+  void RequestResync() override { ++iResyncs; }
+  void ConfirmDisconnect() override { ++iDisconnects; }
+  int iAccountPanels = 0;
+  int iConnects = 0;
+  int iResyncs = 0;
+  int iDisconnects = 0;
 };
 
 struct MenuEntry {
@@ -154,9 +172,9 @@ class HomeScreenTest : public WidgetTest {
     return dynamic_cast<RGUILocalFileList*>(view->library->GetCurrentPage());
   }
   // Makes a cloud page the current one.
-  RGUICloudFileList* ShowCloudPage(RCloudDriveBaseAPI* client) {
+  CountingCloudPage* ShowCloudPage(RCloudDriveBaseAPI* client) {
     RGUIPageFlipper* flipper = view->library->GetPageFlipper();
-    auto* page = new RGUICloudFileList(RGUICloudFileList::kGoogleDrive, view->library,
+    auto* page = new CountingCloudPage(RGUICloudFileList::kGoogleDrive, view->library,
                                        view->editor, view->GetWizard(), true);
     page->SetCloudClient(client);
     flipper->AddPage(page);
@@ -556,7 +574,7 @@ TEST_F(HomeScreenTest, CloudCommandsActOnlyOnACloudPage) {
   // On the local page 308 to 311 do nothing.
   for (int id : {308, 309, 310, 311}) EXPECT_TRUE(view->OnCommand(id, nullptr, nullptr, nullptr));
   FakeClient client(true, true, false);
-  RGUICloudFileList* page = ShowCloudPage(&client);
+  CountingCloudPage* page = ShowCloudPage(&client);
   for (int id : {308, 309, 310, 311}) EXPECT_TRUE(view->OnCommand(id, nullptr, nullptr, nullptr));
   EXPECT_EQ(page->iAccountPanels, 1);
   EXPECT_EQ(page->iConnects, 1);

@@ -433,43 +433,42 @@ TEST_F(FileListManagerTest, OtherSignedInListsAreTheLocalListAndCloudListsWithAS
   RGUIBaseFileList* local = manager->GetLocalList();
   EXPECT_EQ(manager->GetOtherSignedInLists(nullptr), std::vector<RGUIBaseFileList*>{local});
   EXPECT_TRUE(manager->GetOtherSignedInLists(local).empty());
-  // The cloud pages' stand-ins answer by their drive.
+  // The cloud pages answer by their drive; OneDrive has no client, so no
+  // mirror.
   struct Case {
     int page;
     const char16_t* name;
     const char16_t* icon;
+    std::u16string root;
   };
-  for (const Case& c : {Case{1, u"GoogleDrive", u"Icons/Colored/GoogleDrive?Diffuse=0xFFFFFFFF"},
-                        Case{2, u"DropBox", u"Icons/Colored/DropBox?Diffuse=0xFFFFFFFF"},
-                        Case{3, u"OneDrive", u"Icons/Colored/OneDrive?Diffuse=0xFFFFFFFF"}}) {
+  const std::u16string data = RFile::GetAppDataFolder();
+  for (const Case& c :
+       {Case{1, u"GoogleDrive", u"Icons/Colored/GoogleDrive?Diffuse=0xFFFFFFFF",
+             data + u"/GoogleDrive/Tarlen"},
+        Case{2, u"DropBox", u"Icons/Colored/DropBox?Diffuse=0xFFFFFFFF", data + u"/DropBox/Tarlen"},
+        Case{3, u"OneDrive", u"Icons/Colored/OneDrive?Diffuse=0xFFFFFFFF", u""}}) {
     RGUICloudFileList* list = manager->GetCloudList(c.page);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetDriveTypeName(), c.name);
     EXPECT_EQ(list->GetDriveDisplayName(), c.name);
     EXPECT_EQ(list->GetDriveIcon(), c.icon);
-    EXPECT_EQ(list->GetRootPath(), u"");
+    EXPECT_EQ(list->GetRootPath(), c.root);
   }
 }
 
-TEST_F(FileListManagerTest, ACloudPageAnswersItsPageCommandsNotAvailableYet) {
+TEST_F(FileListManagerTest, ACloudPageWithoutASessionAsksToSignInFirst) {
   SetMirror(1, true);
   Attach();
   Relayout();
   Tap(Tab(1));
-  ASSERT_EQ(manager->GetCurrentPage(), manager->GetCloudList(1));
-  for (int id : {116, 118, 119, 123}) {
-    CloseAllActionBars();
-    ProcessTopLayerQueue();
+  RGUICloudFileList* page = manager->GetCloudList(1);
+  ASSERT_EQ(manager->GetCurrentPage(), page);
+  for (int id : {118, 119}) {
+    page->ClearPendingAlert();
     EXPECT_TRUE(view->OnCommand(id, nullptr, nullptr, nullptr)) << id;
-    Frames(2);
-    std::u16string last;
-    for (RGUIControl* c : GetTopLayerOrder()) {
-      if (!IsControlAlive(c, 33) || !c->bVisible) continue;
-      auto* bar = static_cast<RGUIActionBar*>(c);
-      const char16_t* text = bar->pMessage ? bar->pMessage->GetText() : nullptr;
-      last = text ? text : u"";
-    }
-    EXPECT_EQ(last, u"Not available yet") << id;
+    EXPECT_EQ(page->GetPendingAlert().message,
+              u"First, you need to sign in to the cloud service: GoogleDrive")
+        << id;
   }
 }
 

@@ -1,0 +1,341 @@
+// The cloud drive page on screen, Day and Night, over a scripted drive
+// client and a mirror of 30 maps in 3 folders: not connected, connecting,
+// code entry, signed in; a status line per sync state; the breadcrumb of
+// A/B; the item, sort and recover menus; the New Map button of an empty
+// folder; Escape through the page's input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../vevomap/document/MapTestSupport.h"
+#include "cloud/CloudTestSupport.h"
+#include "foundation/RTime.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListItem.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RInput.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/content/RGUIListView.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RUserMessages.h"
+#include "library/LocalListTestSupport.h"
+#include "library/RGUICloudConflictDialog.h"
+#include "library/RGUICloudFileList.h"
+#include "library/RLibrarySetup.h"
+#include "library/RMapDetailsPool.h"
+#include "support/SheetHarness.h"
+#include "text/RGUIEditTextSingleline.h"
+#include "text/RTextSetup.h"
+
+namespace {
+
+std::string N(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
+
+class SignInDrive : public TestClient {
+ public:
+  bool saved = false;
+  bool signedIn = false;
+  int signIns = 0;
+  bool HasSavedSession() const override { return saved; }
+  bool IsSignedIn() const override { return signedIn; }
+  bool IsAuthenticating() const override { return false; }
+  bool Authenticate(const ROAuth2SignInRequest&) override {
+    ++signIns;
+    return true;
+  }
+};
+
+int gCloseRequests = 0;
+
+class CloudPageSheet : public SheetHarness {
+ protected:
+  CloudPageSheet() {
+    sheetWidth = 1200;
+    sheetHeight = 800;
+    sheetHasTopLayer = true;
+  }
+  void SetUp() override {
+    SheetHarness::SetUp();
+    InstallTextEditing();
+    InstallGuiContent();
+    InstallLibrary();
+    InstallVevoMapDocument();
+    InstallVevoMapEditor();
+    InstallThemeStyles();
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"Icons/Simple/64x64",
+                                            u"GUI/Buttons/Flat", u"GUI/Buttons/FlatWhite",
+                                            u"GUI/ContextMenu"}));
+    RGUIBaseFileList::SetCloseRequestHandler([]() { ++gCloseRequests; });
+    mirror = client.GetLocalAppFolder();
+    NewRoot();
+    editor = new RGUIVevoMapEditor(nullptr, false, true);
+    root->AddChild(editor);
+    editor->SetVisible(false);
+    page = new RGUICloudFileList(RGUICloudFileList::kDropBox, nullptr, editor, nullptr, true);
+    page->SetCloudClient(&client);
+    root->AddChild(page);
+    page->SetSize(float(sheetWidth), float(sheetHeight));
+  }
+  void TearDown() override {
+    RGUIContextMenu::CloseAllContextMenus();
+    CloseAllActionBars();
+    CloseSharedAlert();
+    RMapDetailsPool::GetInstance().CancelFor(page);
+    page->SetCloudClient(nullptr);
+    RGUIBaseFileList::SetCloseRequestHandler(nullptr);
+    SheetHarness::TearDown();
+    RVevoMapEditorUi::Reset();
+    RMapStylesUi::Reset();
+  }
+  // 30 maps: 10 in each of A, B and C/D; B holds nothing else, C is empty
+  // but for D.
+  void Seed() {
+    for (const char16_t* folder : {u"A", u"B", u"C/D"}) {
+      for (int i = 0; i < 10; ++i)
+        locallist::PutMap(N(mirror + u"/" + folder + u"/Map " + RStringUtils::Int64ToString(i) +
+                            u".nodl"),
+                          i * 40);
+    }
+    RFile::CreateFolderTree(mirror + u"/A/B");
+    RFile::CreateFolderTree(mirror + u"/Empty");
+  }
+  // Frames until every details read of the page has come back and shown.
+  void SettleDetails() {
+    EXPECT_TRUE(TestEnv::WaitUntil([&]() {
+      Settle(1);
+      return RMapDetailsPool::GetInstance().GetPendingCount() == 0 &&
+             RMapDetailsPool::GetInstance().GetMailboxCount(page) == 0;
+    }));
+    Settle(4);
+  }
+  ImageProbe::Picture Shot(const std::string& name) {
+    ImageProbe::Picture p = DrawSheet({}, 15);
+    Save(p, name + "_" + N(RGUIColorManager::GetInstance().GetCurrentSkin().name) + ".png");
+    return p;
+  }
+  bool Send(int id, RGUIControl* sender = nullptr, const std::u16string& text = u"") {
+    const bool answer = page->OnCommand(
+        id, sender, text.empty() ? nullptr : const_cast<char16_t*>(text.c_str()), nullptr);
+    Settle(2);
+    return answer;
+  }
+  void SignIn() {
+    client.saved = true;
+    client.signedIn = true;
+    Send(RGUICloudFileList::kSignedIn);
+    SettleDetails();
+  }
+  bool Key(uint32_t message) {
+    RInputEvent event{};
+    event.uMessage = message;
+    RRectF rect = Sheet();
+    const bool handled = page->HandleInput(rect, 1.0f, &event, false);
+    Settle(2);
+    return handled;
+  }
+  std::vector<std::u16string> MenuTexts() {
+    std::vector<std::u16string> texts;
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      auto* menu = dynamic_cast<RGUIContextMenu*>(c);
+      if (menu == nullptr || !menu->IsOpen()) continue;
+      texts.clear();
+      for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        auto* item = menu->GetList() ? menu->GetList()->GetItem(i) : nullptr;
+        const char16_t* text = item != nullptr ? item->GetText() : nullptr;
+        texts.push_back(text ? text : u"");
+      }
+    }
+    return texts;
+  }
+
+  SignInDrive client;
+  std::u16string mirror;
+  RGUIVevoMapEditor* editor = nullptr;
+  RGUICloudFileList* page = nullptr;
+};
+
+TEST_F(CloudPageSheet, SignInStatesOnScreen) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    page->ApplySkin();
+    client.saved = false;
+    client.signedIn = false;
+    page->OnEnabledChanged();
+    Settle(4);
+    EXPECT_TRUE(page->GetConnectButton()->bVisible);
+    EXPECT_TRUE(page->GetRemoveButton()->bVisible);
+    Shot("cloud_page_not_connected");
+
+    // The connect button starts one sign-in; a second press while the page
+    // is up is ignored.
+    const int before = client.signIns;
+    Send(RGUICloudFileList::kConnect);
+    Send(RGUICloudFileList::kConnect);
+    EXPECT_EQ(client.signIns, before + 1);
+    EXPECT_TRUE(page->IsConnectPageShown());
+    EXPECT_TRUE(page->GetOtherWayButton()->bVisible);
+    EXPECT_FALSE(page->GetCodeField()->bVisible);
+    Shot("cloud_page_connecting");
+
+    // Retry: refused for 6 s of frame clock, then usable again.
+    Send(RGUICloudFileList::kRetry);
+    EXPECT_TRUE(page->GetBoolValue(RGUICloudFileList::kRestartQuery));
+    EXPECT_FALSE(page->GetBoolValue(RGUICloudFileList::kRestartQuery));
+    EXPECT_FALSE(page->GetRetryButton()->bEnabled);
+    Settle(6000 / 16 + 2);
+    EXPECT_TRUE(page->GetRetryButton()->bEnabled);
+
+    Send(RGUICloudFileList::kCodeEntry);
+    EXPECT_TRUE(page->IsCodeVariant());
+    EXPECT_TRUE(page->GetCodeField()->bVisible);
+    EXPECT_FALSE(page->GetOtherWayButton()->bVisible);
+    page->GetCodeField()->SetText(u"4/abc");
+    Send(RGUICloudFileList::kCodeSubmit);
+    EXPECT_TRUE(page->GetBoolValue(RGUICloudFileList::kCodeQuery));
+    EXPECT_EQ(N(page->GetWStringValue(RGUICloudFileList::kCodeQuery)), "4/abc");
+    Shot("cloud_page_code_entry");
+
+    // Success shows the mirror.
+    Seed();
+    SignIn();
+    EXPECT_FALSE(page->IsConnectPageShown());
+    EXPECT_FALSE(page->GetConnectButton()->bVisible);
+    std::vector<std::string> titles;
+    RGUIDetailList* rows = page->GetDetailListControl();
+    for (int i = 0; i < rows->GetItemCount(); ++i) titles.push_back(N(rows->GetItem(i)->GetTitle()));
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"A", "B", "C", "Empty"}));
+    RGUIDetailListItem* a = rows->FindItemByHiddenInfo(mirror + u"/A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->GetInfoTexts().size(), 2u);
+    EXPECT_EQ(N(a->GetInfoTexts()[0].sText), "Files: 10");
+    EXPECT_EQ(N(a->GetInfoTexts()[1].sText), "Folders: 1");
+    EXPECT_NE(a->GetImagePath().find(u"FolderLoaded"), std::u16string::npos);
+    EXPECT_NE(rows->FindItemByHiddenInfo(mirror + u"/Empty")->GetImagePath().find(u"FolderEmpty"),
+              std::u16string::npos);
+    Shot("cloud_page_signed_in");
+    page->NavigateTo(mirror, true);
+  }
+}
+
+TEST_F(CloudPageSheet, StatusLinesBreadcrumbAndNewMap) {
+  Seed();
+  SignIn();
+  page->NavigateTo(mirror + u"/A", true);
+  SettleDetails();
+  struct Case {
+    int state;
+    const char16_t* side;  // a side folder holding the map, or null
+    std::u16string text;
+  } cases[] = {
+      {2, nullptr, u"Uploading"},           {3, nullptr, u"Downloading"},
+      {1, u"Conflicts", u"File conflict!"}, {1, u"Uploading", u"Waiting to upload"},
+      {1, u"Downloading", u"Waiting to download"}, {4, nullptr, u"Moving"},
+      {5, nullptr, u"Copying"},             {6, nullptr, u"Renaming"},
+      {7, nullptr, u"Deleting"},            {8, nullptr, u"Editing"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::u16string path = u"A/Map " + RStringUtils::Int64ToString(i++) + u".nodl";
+    client.SetFileState(path, c.state);
+    if (c.side != nullptr)
+      CloudTest::WriteFile(client.GetServiceFolder() + u"/" + c.side + u"/" + path, "x");
+    page->SetItemStatus(path);
+    RGUIDetailListItem* row = page->GetDetailListControl()->FindItemByHiddenInfo(mirror + u"/" + path);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(N(row->GetStatusText()), N(c.text));
+    EXPECT_EQ(row->GetStatusCode(), 0);
+  }
+  // The breadcrumb of A/B: Back, Home, A, B.
+  page->NavigateTo(mirror + u"/A/B", true);
+  auto* bar = static_cast<RGUIToolBar*>(page->GetDetailListControl()->GetToolBar());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetChildCount(), 4);
+  EXPECT_EQ(N(bar->GetChild(2)->GetHiddenInfo()), "A");
+  EXPECT_EQ(N(bar->GetChild(3)->GetHiddenInfo()), "B");
+  // An empty folder of a signed-in drive shows the New Map button.
+  Settle(4);
+  EXPECT_TRUE(page->GetNewMapButton()->bVisible);
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    page->ApplySkin();
+    Settle(4);
+    Shot("cloud_page_new_map_in_A_B");
+  }
+  // Escape goes up a folder; at the root it asks to close the window.
+  EXPECT_TRUE(Key(9999));
+  EXPECT_EQ(N(page->GetCurrentPath()), "A");
+  SettleDetails();
+  // The rebuild raised the folder's conflict note (Map 2): that dialog has
+  // its own pictures.
+  EXPECT_TRUE(RGUICloudFileList::IsConflictDialogOpen(&client, u"A/Map 2.nodl"));
+  for (RGUIControl* c : GetTopLayerOrder()) {
+    if (dynamic_cast<RGUICloudConflictDialog*>(c) != nullptr) c->DeleteLater();
+  }
+  DeleteQueuedControls();
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    page->ApplySkin();
+    Settle(4);
+    ImageProbe::Picture p = Shot("cloud_page_status_lines");
+    // The status bars are drawn in the accent colour over the rows.
+    EXPECT_GT(CountNear(p, RRectF{0, 0, 800, 1200}, RColorRGBA{77, 112, 165, 255}, 40), 200);
+  }
+  EXPECT_FALSE(page->GetNewMapButton()->bVisible);
+  gCloseRequests = 0;
+  EXPECT_TRUE(Key(9999));
+  EXPECT_EQ(N(page->GetCurrentPath()), "");
+  EXPECT_TRUE(Key(9999));
+  EXPECT_EQ(gCloseRequests, 1);
+}
+
+TEST_F(CloudPageSheet, MenusOnScreen) {
+  Seed();
+  CloudTest::WriteFile(client.GetTrashFolder() + u"/Old.nodl", "x");
+  CloudTest::WriteFile(client.GetTrashFolder() + u"/Old.nodl.deletetime",
+                       RStringUtils::Int64ToStringA(RTime::Now() - 95 * 86400));
+  CloudTest::WriteFile(client.GetTrashFolder() + u"/Today.nodl", "x");
+  SignIn();
+  page->NavigateTo(mirror + u"/A", true);
+  SettleDetails();
+  RGUIDetailListItem* row =
+      page->GetDetailListControl()->FindItemByHiddenInfo(mirror + u"/A/Map 3.nodl");
+  ASSERT_NE(row, nullptr);
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    page->ApplySkin();
+    Send(RGUICloudFileList::kRowMenu, row);
+    EXPECT_EQ(MenuTexts(),
+              (std::vector<std::u16string>{u" Edit", u" View", u" Share", u" Rename", u" Move",
+                                           u" Copy", u" Download again", u" Delete",
+                                           u" Details"}));
+    Shot("cloud_page_item_menu");
+    RGUIContextMenu::CloseAllContextMenus();
+    Settle(4);
+
+    page->BuildSortMenu(page->GetDetailListControl());
+    Settle(4);
+    EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"Title", u"Date Created",
+                                                         u"Date Modified", u"File Size",
+                                                         u"Node Count"}));
+    Shot("cloud_page_sort_menu");
+    RGUIContextMenu::CloseAllContextMenus();
+    Settle(4);
+
+    page->ShowRecoverableItems(page->GetDetailListControl());
+    Settle(4);
+    EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"  Old.nodl (0 Days Left)",
+                                                         u"  Today.nodl (90 Days Left)"}));
+    Shot("cloud_page_recover_menu");
+    RGUIContextMenu::CloseAllContextMenus();
+    Settle(4);
+  }
+  // The sort chosen is kept for the drive.
+  Send(150);
+  EXPECT_EQ(RSettings::GetInt(u"App", client.GetServiceFolderName(), u"iSortBy", 1), -1);
+}
+
+}  // namespace
