@@ -24,6 +24,7 @@
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUICloudConflictDialog.h"
 #include "library/RGUICloudFileList.h"
+#include "library/RGUICloudDriveAccount.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUISimpleFolderSelection.h"
 #include "library/RLibraryPaths.h"
@@ -468,6 +469,7 @@ void RGUICloudFileList::OpenAccountPanel() {
 }
 
 void RGUICloudFileList::OpenAccountPanelNow() {
-  // The panel is not part of this build yet: the page says so.
-  ShowNotAvailable();
+  auto* panel = new RGUICloudDriveAccount(this, pClient);
+  panel->Show();
+  pAccountPanel = panel;
 }

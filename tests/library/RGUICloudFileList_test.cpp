@@ -18,11 +18,13 @@
 #include "gui/content/RGUIDetailListItem.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/widgets/RGUIActionBar.h"
+#include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUICloudFileList.h"
+#include "support/FakeHttpServer.h"
 #include "newmap/RGUIVevoMapWizard.h"
 #include "text/RGUIEditTextMultiline.h"
 
@@ -451,14 +453,34 @@ TEST_F(CloudPageTest, APageWithoutClientOrEditorIsInert) {
 
 TEST_F(CloudPageTest, TheAccountPanelsConnectionProbeAnswersByAPost) {
   // The probe runs on a worker: the call returns at once, the answer comes
-  // as a posted command, offline as the alert.
+  // as a posted command, offline as the alert; online the panel opens and
+  // asks the drive (here one without a saved session, which it refuses).
+  const auto alerted = [&](const std::u16string& wanted) {
+    return TestEnv::WaitUntil([&]() {
+      RInput::DeliverQueuedMessages();
+      for (const std::u16string& text : Alerts())
+        if (text == wanted) return true;
+      return false;
+    });
+  };
   page->OpenAccountPanel();
+  EXPECT_TRUE(alerted(u"No internet connection available."));
+
+  FakeHttpServer probe;
+  ASSERT_TRUE(probe.IsListening());
+  RDevice::SetInternetProbeUrl(probe.BaseUrl() + "/");
+  client.saved = false;
+  page->OpenAccountPanel();
+  const std::u16string refusal =
+      u"First, you need to sign in to the cloud service: " + client.GetServiceFolderName();
   EXPECT_TRUE(TestEnv::WaitUntil([&]() {
     RInput::DeliverQueuedMessages();
-    for (const std::u16string& text : Alerts())
-      if (text == u"No internet connection available.") return true;
-    return false;
+    RGUIAlert* alert = GetSharedAlert();
+    const char16_t* text =
+        alert && IsAlertShown() && alert->pMessage ? alert->pMessage->GetText() : nullptr;
+    return text && text == refusal;
   }));
+  RDevice::SetInternetProbeUrl("http://127.0.0.1:" + std::to_string(CloudTest::FreePort()) + "/");
 }
 
 TEST_F(CloudPageTest, ALentClientOutlivesThePage) {
