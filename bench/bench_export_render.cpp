@@ -96,6 +96,18 @@ const std::string& Folder() {
   return folder;
 }
 
+// With BENCH_EXPORT_KEEP set to a folder, every export's file is copied
+// there as <name>-<nodes>.<ext>, to compare the files of two builds.
+void Keep(const std::string& file, int count) {
+  const char* folder = std::getenv("BENCH_EXPORT_KEEP");
+  if (folder == nullptr || *folder == 0) return;
+  const std::filesystem::path from = Folder() + "/" + file;
+  std::filesystem::path to = std::filesystem::path(folder) / from.stem();
+  to += "-" + std::to_string(count) + from.extension().string();
+  std::error_code error;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+}
+
 // Laid out once per size, kept to the end of the process.
 BenchMaps::Map& MapOf(int count) {
   static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
@@ -204,6 +216,7 @@ void BM_Png(benchmark::State& state) {
     const auto save = Clock::now();
     bitmap->SavePNG(path, 0, 0, nullptr);
     const double saveMs = Ms(save);
+    Keep("map.png", int(state.range(0)));
     const double picture = double(bitmap->GetWidth()) * bitmap->GetHeight() * 4;
     steps.Report(state, steps.Total() + saveMs + double(steps.ms.size()) * kStepSpacingMs);
     state.counters["save_ms"] = saveMs;
@@ -242,6 +255,7 @@ void BM_VectorPdf(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["MB_file"] =
         double(std::filesystem::file_size(Folder() + "/vector.pdf")) / (1 << 20);
+    Keep("vector.pdf", int(state.range(0)));
     state.SetIterationTime(steps.Total() / 1000);
   }
 }
@@ -288,6 +302,7 @@ void BM_OutlinePdf(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["layout_frames"] = double(layoutFrames);
     state.counters["layout_s"] = layoutMs / 1000;
+    Keep("outline.pdf", int(state.range(0)));
     state.SetIterationTime(steps.Total() / 1000);
     menu.pPdfPagePreview = nullptr;
   }
@@ -319,6 +334,7 @@ void BM_PixelPdf(benchmark::State& state) {
     }
     steps.Report(state, steps.Total() + saveMs + double(steps.ms.size() - 1) * kStepSpacingMs);
     state.counters["pages"] = menu.pixelPdf.GetPageCount();
+    Keep("pixels.pdf", int(state.range(0)));
     state.counters["save_ms"] = saveMs;
     state.SetIterationTime((steps.Total() + saveMs) / 1000);
   }

@@ -112,15 +112,16 @@ class SliceScope {
     m_screen = ::GetScreenRect();
     SetScreenRect({m_screen.top, m_screen.left, m_screen.top + height, m_screen.left + width});
     UpdateShaderViewUnits();
+    // Setting the fade walks every child: only a canvas that fades pays.
     m_fade = canvas->GetFade();
-    canvas->SetFade(false);
+    if (m_fade) canvas->SetFade(false);
     m_snapshots = SetSnapshotDrawingEnabled(false);
     RGUIPanel::SetDrawingOnScreen(false);
   }
   ~SliceScope() {
     RGUIPanel::SetDrawingOnScreen(true);
     SetSnapshotDrawingEnabled(m_snapshots);
-    m_canvas->SetFade(m_fade);
+    if (m_fade) m_canvas->SetFade(true);
     SetScreenRect(m_screen);
     UpdateShaderViewUnits();
   }
