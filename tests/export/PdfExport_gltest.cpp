@@ -18,6 +18,7 @@
 #include "app/RJobRunner.h"
 #include "export/RExportFormats.h"
 #include "export/RGUIExportMenu.h"
+#include "export/RGUIPagePreview.h"
 #include "export/RPanelExport.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RBackgroundTask.h"
@@ -236,6 +237,29 @@ TEST_F(PdfExportTest, VectorSlicesLeaveTheChildrenFadesAlone) {
   ASSERT_TRUE(RunExport());
   EXPECT_EQ(menu->heard, std::vector<int>{603});
   EXPECT_LE(counted->fades, 2);
+}
+
+// The outline's slices write the preview's pages: the map's fade, which
+// reaches every node, is not set around each of them.
+TEST_F(PdfExportTest, OutlineSlicesLeaveTheMapsFadesAlone) {
+  auto* counted = new FadeCountingView();
+  canvas->AddChild(counted);
+  canvas->SetFade(true);
+  counted->fades = 0;
+  auto preview = std::make_unique<RGUIPagePreview>(true);
+  for (int page = 0; page < 3; ++page) {
+    RGUIPanel* content = preview->AddPage(kW, kH, RRectF{20, 20, 20, 20});
+    auto* text = new RGUIEditTextMultiline(true);
+    text->SetText(u"Heading");
+    content->AddChild(text);
+  }
+  menu->pPdfPagePreview = preview.get();
+  menu->sTargetPath = RStringUtils::ToUTF16(folder + "/outline.pdf");
+  menu->ExportPdfOutline(false);
+  ASSERT_TRUE(RunExport());
+  EXPECT_EQ(menu->heard, std::vector<int>{603});
+  EXPECT_EQ(counted->fades, 0);
+  menu->pPdfPagePreview = nullptr;
 }
 
 // A cancel from the progress dialog, or the program quitting, ends the
