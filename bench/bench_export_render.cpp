@@ -165,6 +165,9 @@ struct Steps {
     state.counters["steps"] = double(ms.size());
     state.counters["median_ms"] = Median();
     state.counters["max_ms"] = Max();
+    // Which step was the longest (0: the first).
+    state.counters["max_at"] =
+        ms.empty() ? 0 : double(std::max_element(ms.begin(), ms.end()) - ms.begin());
     state.counters["cpu_ms"] = cpuMs;
     state.counters["whole_s"] = wholeMs / 1000;
     state.counters["heap_MB"] = double(heapPeak - heapBase) / (1 << 20);
