@@ -39,8 +39,27 @@
 //                        1.4 s), heap 1.2 GB: every page's pixels are
 //                        held by the document until it is saved; 10,000
 //                        not run (would need about 10 GB)
-// The largest single costs are the first step of the render job at scale
+// The largest single costs were the first step of the render job at scale
 // (the 6.8 s and 73 s maxima) and the pixel document's held pages.
+//
+// After three fixes (a tile draws only the children meeting it, not all
+// content from the tile down; the slices no longer set the canvas's fade,
+// a walk over every node, around every slice; pixel pages are written
+// without their all-opaque alpha, so the document reads each picture only
+// while it is saved), the same machine, before and after run one after
+// the other (load 40 to 49, wall times well above CPU times):
+//   PNG 10,000    before: whole 94 s, median 1.8 s, max 43 s, 16 s CPU
+//                 after:  whole 11.6 s, median 229 ms, max 1.9 s, 5.1 s CPU,
+//                         heap 341 MB above the picture (every node's
+//                         drawing state, kept after it is drawn)
+//   vector 10,000 before: 441 s (199 s CPU), median frame 39 ms, max 6.1 s
+//                 after:  13.2 s (6.3 s CPU), median 9.4 ms, max 3.7 s
+//   outline 10,000 before: 149 s (63 s CPU), median frame 54 ms, max 1.4 s
+//                 after:  1.2 s (0.65 s CPU), median 7.9 ms, max 144 ms
+//   pixel 1,000   before: 55 to 68 s, heap 1.2 GB, file 312 MB (an
+//                         uncompressed alpha mask a page)
+//                 after:  heap 55 MB, file 5.7 MB, same CPU time (38 s)
+// Pictures are pixel-identical, vector and outline documents byte-identical.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
