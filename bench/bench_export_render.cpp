@@ -39,8 +39,27 @@
 //                        1.4 s), heap 1.2 GB: every page's pixels are
 //                        held by the document until it is saved; 10,000
 //                        not run (would need about 10 GB)
-// The largest single costs are the first step of the render job at scale
+// The largest single costs were the first step of the render job at scale
 // (the 6.8 s and 73 s maxima) and the pixel document's held pages.
+//
+// After three fixes (a tile draws only the children meeting it, not all
+// content from the tile down; the slices no longer set the canvas's fade,
+// a walk over every node, around every slice; pixel pages are written
+// without their all-opaque alpha, so the document reads each picture only
+// while it is saved), the same machine, before and after run one after
+// the other (load 40 to 49, wall times well above CPU times):
+//   PNG 10,000    before: whole 94 s, median 1.8 s, max 43 s, 16 s CPU
+//                 after:  whole 11.6 s, median 229 ms, max 1.9 s, 5.1 s CPU,
+//                         heap 341 MB above the picture (every node's
+//                         drawing state, kept after it is drawn)
+//   vector 10,000 before: 441 s (199 s CPU), median frame 39 ms, max 6.1 s
+//                 after:  13.2 s (6.3 s CPU), median 9.4 ms, max 3.7 s
+//   outline 10,000 before: 149 s (63 s CPU), median frame 54 ms, max 1.4 s
+//                 after:  1.2 s (0.65 s CPU), median 7.9 ms, max 144 ms
+//   pixel 1,000   before: 55 to 68 s, heap 1.2 GB, file 312 MB (an
+//                         uncompressed alpha mask a page)
+//                 after:  heap 55 MB, file 5.7 MB, same CPU time (38 s)
+// Pictures are pixel-identical, vector and outline documents byte-identical.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -94,6 +113,18 @@ const std::string& Folder() {
     return path;
   }();
   return folder;
+}
+
+// With BENCH_EXPORT_KEEP set to a folder, every export's file is copied
+// there as <name>-<nodes>.<ext>, to compare the files of two builds.
+void Keep(const std::string& file, int count) {
+  const char* folder = std::getenv("BENCH_EXPORT_KEEP");
+  if (folder == nullptr || *folder == 0) return;
+  const std::filesystem::path from = Folder() + "/" + file;
+  std::filesystem::path to = std::filesystem::path(folder) / from.stem();
+  to += "-" + std::to_string(count) + from.extension().string();
+  std::error_code error;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
 }
 
 // Laid out once per size, kept to the end of the process.
@@ -153,6 +184,9 @@ struct Steps {
     state.counters["steps"] = double(ms.size());
     state.counters["median_ms"] = Median();
     state.counters["max_ms"] = Max();
+    // Which step was the longest (0: the first).
+    state.counters["max_at"] =
+        ms.empty() ? 0 : double(std::max_element(ms.begin(), ms.end()) - ms.begin());
     state.counters["cpu_ms"] = cpuMs;
     state.counters["whole_s"] = wholeMs / 1000;
     state.counters["heap_MB"] = double(heapPeak - heapBase) / (1 << 20);
@@ -204,6 +238,7 @@ void BM_Png(benchmark::State& state) {
     const auto save = Clock::now();
     bitmap->SavePNG(path, 0, 0, nullptr);
     const double saveMs = Ms(save);
+    Keep("map.png", int(state.range(0)));
     const double picture = double(bitmap->GetWidth()) * bitmap->GetHeight() * 4;
     steps.Report(state, steps.Total() + saveMs + double(steps.ms.size()) * kStepSpacingMs);
     state.counters["save_ms"] = saveMs;
@@ -242,6 +277,7 @@ void BM_VectorPdf(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["MB_file"] =
         double(std::filesystem::file_size(Folder() + "/vector.pdf")) / (1 << 20);
+    Keep("vector.pdf", int(state.range(0)));
     state.SetIterationTime(steps.Total() / 1000);
   }
 }
@@ -288,6 +324,7 @@ void BM_OutlinePdf(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["layout_frames"] = double(layoutFrames);
     state.counters["layout_s"] = layoutMs / 1000;
+    Keep("outline.pdf", int(state.range(0)));
     state.SetIterationTime(steps.Total() / 1000);
     menu.pPdfPagePreview = nullptr;
   }
@@ -319,6 +356,7 @@ void BM_PixelPdf(benchmark::State& state) {
     }
     steps.Report(state, steps.Total() + saveMs + double(steps.ms.size() - 1) * kStepSpacingMs);
     state.counters["pages"] = menu.pixelPdf.GetPageCount();
+    Keep("pixels.pdf", int(state.range(0)));
     state.counters["save_ms"] = saveMs;
     state.SetIterationTime((steps.Total() + saveMs) / 1000);
   }

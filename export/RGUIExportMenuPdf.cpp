@@ -105,22 +105,24 @@ void FillRect(_HPDF_Dict_Rec* page, const RColorRGBA& colour, float x, float y, 
 }
 
 // The screen while a slice is written: its top and left kept, the area's
-// size; snapshots withdrawn and panels drawn as off screen.
+// size; snapshots withdrawn, panels drawn as off screen, and the canvas's
+// fade off (none given: no fade to switch).
 class SliceScope {
  public:
   SliceScope(RGUIPanel* canvas, float width, float height) : m_canvas(canvas) {
     m_screen = ::GetScreenRect();
     SetScreenRect({m_screen.top, m_screen.left, m_screen.top + height, m_screen.left + width});
     UpdateShaderViewUnits();
-    m_fade = canvas->GetFade();
-    canvas->SetFade(false);
+    // Setting the fade walks every child: only a canvas that fades pays.
+    m_fade = canvas != nullptr && canvas->GetFade();
+    if (m_fade) canvas->SetFade(false);
     m_snapshots = SetSnapshotDrawingEnabled(false);
     RGUIPanel::SetDrawingOnScreen(false);
   }
   ~SliceScope() {
     RGUIPanel::SetDrawingOnScreen(true);
     SetSnapshotDrawingEnabled(m_snapshots);
-    m_canvas->SetFade(m_fade);
+    if (m_fade) m_canvas->SetFade(true);
     SetScreenRect(m_screen);
     UpdateShaderViewUnits();
   }
@@ -494,8 +496,10 @@ bool RGUIExportMenu::WritePdfOutlinePageStep() {
   }
   RRectF area{0, 0, content->iHeight, content->iWidth};
   {
-    RGUIPanel* canvas = pCanvas && IsControlAlive(pCanvas) ? pCanvas : content;
-    SliceScope scope(canvas, content->iWidth, content->iHeight);
+    // The page's controls are written, not the map's: the map's fade,
+    // which would cost a walk over every node a slice, stays as it is.
+    RGUIPanel* faded = pCanvas && IsControlAlive(pCanvas) ? nullptr : content;
+    SliceScope scope(faded, content->iWidth, content->iHeight);
     // The page's own place: the content panel is written at the page's
     // origin, its margins around it.
     const RRectF margins = GetExportPageMargins(F::kPdf, s.pageWidth, s.pageHeight);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "export/RExportFormats.h"
 #include "export/RPageSize.h"
@@ -29,6 +30,7 @@
 #include "render/RBitmap.h"
 #include "render/RGLCaps.h"
 #include "render/ROffscreenRender.h"
+#include "render/RPngWriter.h"
 #include "render/RTexture.h"
 #include "vevomap/document/RGUIDocumentEditor.h"
 
@@ -175,7 +177,11 @@ uint8_t* RenderTile(RGUIPanel* panel, int32_t tw0, int32_t th0, bool opaque) {
         // The zoom button belongs to the screen, not to the picture.
         if (zoomButtonShown) zoomButton->bVisible = false;
         RRectF rect = whole;
+        // Only the tile's children: the panel does not scroll while the
+        // job draws it, and would draw the content from the tile on.
+        SetViewCulledPanel(panel);
         panel->Draw(rect, 1.0f);
+        SetViewCulledPanel(nullptr);
         if (zoomButtonShown) zoomButton->bVisible = true;
         panel->bShowBackground = background;
       });
@@ -400,6 +406,17 @@ void SetUpPages(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
   s.progress = 0;
 }
 
+// The page's picture without its alpha, which is 255 throughout: the
+// document then reads the file only while it is saved (a picture with
+// alpha would be read, and held, at once).
+bool SaveOpaquePng(const std::u16string& path, const uint8_t* rgba, int32_t width,
+                   int32_t height) {
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::vector<uint8_t> rgb(count * 3);
+  for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[i * 3], rgba + i * 4, 3);
+  return WritePngFile(path, width, height, 3, rgb.data(), 0) == 1;
+}
+
 bool FailPages(RGUIPanel* panel) {
   EndJob(panel, false, nullptr);
   return true;
@@ -435,9 +452,11 @@ bool PageStep(RGUIPanel* panel, RRenderJob& job, PanelJobState& s, RPdfDocument&
       folder + u"/page" + RStringUtils::UInt64ToString(static_cast<uint64_t>(doc.GetPageCount()));
   HPDF_Image image = nullptr;
   _HPDF_Dict_Rec* page = nullptr;
-  if (bitmap->SavePNG(base + u".png", 0, 0, nullptr)) {
+  if (SaveOpaquePng(base + u".png", bitmap->GetPixels(), tw, th)) {
     page = doc.AddPage(s.pageWidth, s.pageHeight);
-    if (page) image = HPDF_LoadPngImageFromFile(doc.pdfDoc, RStringUtils::ToUTF8(base + u".png").c_str());
+    // Read again only while the document is saved: the pixels of every
+    // page are not held until then.
+    if (page) image = HPDF_LoadPngImageFromFile2(doc.pdfDoc, RStringUtils::ToUTF8(base + u".png").c_str());
   } else if (bitmap->SaveJPG(base + u".jpg", 100, 0, 0, nullptr)) {
     page = doc.AddPage(s.pageWidth, s.pageHeight);
     if (page) image = HPDF_LoadJpegImageFromFile(doc.pdfDoc, RStringUtils::ToUTF8(base + u".jpg").c_str());

@@ -22,6 +22,7 @@ namespace {
 
 std::atomic<bool> g_drawingOnScreen{true};
 std::atomic<RGUIControl*> g_drawExcluded{nullptr};
+std::atomic<const RGUIPanel*> g_viewCulled{nullptr};
 
 bool Meets(const RRectF& a, const RRectF& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -38,6 +39,7 @@ bool RGUIPanel::IsDrawingOnScreen() { return g_drawingOnScreen.load(); }
 void RGUIPanel::SetDrawExcludedControl(RGUIControl* control) { g_drawExcluded.store(control); }
 void RGUIPanel::SetSkippedChild(RGUIControl* control) { g_drawExcluded.store(control); }
 RGUIControl* RGUIPanel::GetDrawExcludedControl() { return g_drawExcluded.load(); }
+void SetViewCulledPanel(const RGUIPanel* panel) { g_viewCulled.store(panel); }
 
 void RGUIPanel::ToContentRect(RRectF& rect, float& scale) {
   MutableLayoutState().rSavedDrawRect = rect;
@@ -291,7 +293,14 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
     hooks.pBeforeChildren->OnRender(hooks.iBeforeChildrenId, rect, contentScale);
   }
 
-  const RRectF visible = GetVisibleRect();
+  RRectF visible = GetVisibleRect();
+  if (g_viewCulled.load() == this) {
+    // A panel that does not scroll rests its bars over the whole content;
+    // the view is its own size.
+    const float z = bZoomEnabled ? fZoom : 1.0f;
+    visible.right = visible.left + ViewWidth() * z;
+    visible.bottom = visible.top + ViewHeight() * z;
+  }
   DrawChildren(rect, contentScale, visible);
 
   if (!(IsSnapshotPending() && !IsSnapshotShown())) {

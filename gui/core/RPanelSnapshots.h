@@ -11,6 +11,13 @@
 bool SnapshotDrawingEnabled();
 bool SetSnapshotDrawingEnabled(bool enabled);
 
+class RGUIPanel;
+// One process-wide panel (null: none) whose draw culls its children to its
+// own view even where it does not scroll: a render job's picture, made
+// tile by tile, would otherwise draw for every tile all content from the
+// tile on. Main thread.
+void SetViewCulledPanel(const RGUIPanel* panel);
+
 // Answers the outstanding flag and clears it.
 bool ConsumeSnapshotsOutstanding();
 bool IsSnapshotWatcherRunning();
@@ -19,7 +26,6 @@ bool IsSnapshotWatcherRunning();
 // each call under "RInput::mtx"): the first panel of the running-job map
 // and of the pending-snapshot map (null when empty), and the removal of a
 // panel's entry without touching the panel.
-class RGUIPanel;
 RGUIPanel* GetFirstRenderJobPanel();
 RGUIPanel* GetFirstPendingSnapshotPanel();
 void RemoveRenderJobEntry(const RGUIPanel* panel);

@@ -229,4 +229,38 @@ TEST_F(PanelExportTest, StepsWaitForTheirSpacingAndForAnimations) {
   EXPECT_TRUE(Result());
 }
 
+// A patch that counts its draws.
+class CountedPatch : public ColourPatch {
+ public:
+  using ColourPatch::ColourPatch;
+  void Draw(RRectF& rect, float scale) override {
+    ++draws;
+    ColourPatch::Draw(rect, scale);
+  }
+  int draws = 0;
+};
+
+// A tile draws the children meeting it, not all content from the tile on:
+// every patch of a tall column is drawn by the tile or two it meets, and
+// the picture still shows each patch in its place.
+TEST_F(PanelExportTest, ATileDrawsOnlyTheChildrenMeetingIt) {
+  std::vector<CountedPatch*> patches;
+  for (int i = 0; i < 40; ++i) {
+    auto* patch = new CountedPatch(0, float(i) * 100, 300, 90, i % 2 ? kRed : kBlue);
+    panel->AddChild(patch);
+    patches.push_back(patch);
+  }
+  panel->Update();
+  StartPanelRenderJob(panel, 1.0f, 31, 32, &receiver, 0, true, false, nullptr, false);
+  ASSERT_GT(Run(), 4) << "several tiles down the column";
+  std::unique_ptr<RImg::RBitmap> bitmap = Result();
+  ASSERT_TRUE(bitmap);
+  ASSERT_EQ(bitmap->GetHeight(), 4190);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_GE(patches[i]->draws, 1) << i;
+    EXPECT_LE(patches[i]->draws, 2) << i;
+    ExpectColour(Pixel(*bitmap, 250, 100 + i * 100 + 45), i % 2 ? kRed : kBlue, 255);
+  }
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 // and the earlier target kept whole when an export is cancelled or the
 // program quits mid-way.
 #include <gtest/gtest.h>
+#include <hpdf.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <thread>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "app/RJobRunner.h"
 #include "export/RExportFormats.h"
 #include "export/RGUIExportMenu.h"
+#include "export/RGUIPagePreview.h"
 #include "export/RPanelExport.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RBackgroundTask.h"
@@ -49,6 +52,35 @@ class Menu : public RGUIExportMenu {
   }
   std::vector<int> heard;
 };
+
+// A view that counts the fades set on it.
+class FadeCountingView : public RGUIView {
+ public:
+  FadeCountingView() : RGUIView(false) {}
+  void SetFade(bool fade) override {
+    ++fades;
+    RGUIView::SetFade(fade);
+  }
+  int fades = 0;
+};
+
+// The bytes of picture data the document holds in its image streams.
+size_t HeldImageBytes(HPDF_Doc pdf) {
+  size_t bytes = 0;
+  for (HPDF_Xref xref = pdf->xref; xref != nullptr; xref = xref->prev) {
+    for (HPDF_UINT i = 0; i < xref->entries->count; ++i) {
+      auto* entry = static_cast<HPDF_XrefEntry>(HPDF_List_ItemAt(xref->entries, i));
+      auto* header = entry ? static_cast<HPDF_Obj_Header*>(entry->obj) : nullptr;
+      if (header == nullptr || (header->obj_class & HPDF_OCLASS_ANY) != HPDF_OCLASS_DICT) continue;
+      auto dict = static_cast<HPDF_Dict>(entry->obj);
+      auto subtype = static_cast<HPDF_Name>(HPDF_Dict_GetItem(dict, "Subtype", HPDF_OCLASS_NAME));
+      if (subtype && std::strcmp(subtype->value, "Image") == 0 && dict->stream) {
+        bytes += HPDF_Stream_Size(dict->stream);
+      }
+    }
+  }
+  return bytes;
+}
 
 class PdfExportTest : public SheetHarness {
  protected:
@@ -192,6 +224,44 @@ TEST_F(PdfExportTest, VectorPagesGoDownEachColumn) {
   EXPECT_LT(p.At(100, static_cast<int>(my + 3))[2], 235);
 }
 
+// The canvas's fade, which reaches every child, is set when the export
+// begins and ends, not around every slice of every page.
+TEST_F(PdfExportTest, VectorSlicesLeaveTheChildrenFadesAlone) {
+  auto* counted = new FadeCountingView();
+  counted->SetPosition(300, 300);
+  counted->SetSize(10, 10);
+  canvas->AddChild(counted);
+  canvas->Update();
+  menu->sTargetPath = RStringUtils::ToUTF16(folder + "/fades.pdf");
+  ASSERT_TRUE(menu->ExportPdfPaged());
+  ASSERT_TRUE(RunExport());
+  EXPECT_EQ(menu->heard, std::vector<int>{603});
+  EXPECT_LE(counted->fades, 2);
+}
+
+// The outline's slices write the preview's pages: the map's fade, which
+// reaches every node, is not set around each of them.
+TEST_F(PdfExportTest, OutlineSlicesLeaveTheMapsFadesAlone) {
+  auto* counted = new FadeCountingView();
+  canvas->AddChild(counted);
+  canvas->SetFade(true);
+  counted->fades = 0;
+  auto preview = std::make_unique<RGUIPagePreview>(true);
+  for (int page = 0; page < 3; ++page) {
+    RGUIPanel* content = preview->AddPage(kW, kH, RRectF{20, 20, 20, 20});
+    auto* text = new RGUIEditTextMultiline(true);
+    text->SetText(u"Heading");
+    content->AddChild(text);
+  }
+  menu->pPdfPagePreview = preview.get();
+  menu->sTargetPath = RStringUtils::ToUTF16(folder + "/outline.pdf");
+  menu->ExportPdfOutline(false);
+  ASSERT_TRUE(RunExport());
+  EXPECT_EQ(menu->heard, std::vector<int>{603});
+  EXPECT_EQ(counted->fades, 0);
+  menu->pPdfPagePreview = nullptr;
+}
+
 // A cancel from the progress dialog, or the program quitting, ends the
 // export without a file: the earlier target stays byte for byte.
 TEST_F(PdfExportTest, CancelAndQuitKeepTheEarlierTarget) {
@@ -240,6 +310,9 @@ TEST_F(PdfExportTest, PixelPagesHoldOnePictureEach) {
   ASSERT_EQ(canvas->GetRenderJob(), nullptr);
   ASSERT_TRUE(TickUntil([&] { return !menu->heard.empty(); }));
   EXPECT_EQ(menu->heard, std::vector<int>{605});
+  // The pages' pixels are read while the document is saved, not held by
+  // it page after page until then.
+  EXPECT_EQ(HeldImageBytes(menu->pixelPdf.pdfDoc), 0u);
   ASSERT_TRUE(menu->SavePixelPdf());
   const std::string info = Tool("pdfinfo " + ImageProbe::Quoted(path));
   const std::string list = Tool("pdfimages -list " + ImageProbe::Quoted(path));
