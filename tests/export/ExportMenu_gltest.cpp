@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -582,6 +583,10 @@ TEST_F(ExportMenuGlTest, ButtonsWriteFilesTheirToolsAccept) {
       {u"PNG", 1, "map.png", "map.png", "identify -format '%m' %s", "PNG"},
       {u"PDF - Advanced", 0, "map.pdf", "map.pdf", "qpdf --check %s && pdfinfo %s", "Pages:           1"},
       {u"Tarlen", 0, "copy.nodl", "copy.nodl", "7zz t %s", "Everything is Ok"},
+      {u"HTML", 0, "page.html", "page.html",
+       "timeout 120 chromium-headless-shell --no-sandbox --disable-gpu "
+       "--host-resolver-rules=\"MAP * ~NOTFOUND\" --dump-dom file://%s",
+       "svg-pan-zoom-control"},
   };
   RSettings::SetBool(F::kSection, F::kGroup, u"PNGbClearBackgroundOption", true);
   RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
@@ -619,6 +624,59 @@ TEST_F(ExportMenuGlTest, ButtonsWriteFilesTheirToolsAccept) {
   RunTool("identify -format '%[opaque]' " + ImageProbe::Quoted(folder + "/map.png"), &out);
   // ImageMagick 6 answers in lower case, 7 capitalised.
   EXPECT_TRUE(out == "false" || out == "False") << out;
+}
+
+struct PictureCase {
+  const char16_t* item;
+  const char* type;  // ImageMagick's name of the format; "" for the PDF
+  const char* extension;
+};
+
+// Every picture button - Preview, SD and HD of each picture format -
+// through the scripted picker writes its picture, which ImageMagick reads
+// as its format with the content whole (the one-picture PDF: qpdf and
+// pdfinfo); then the success bar.
+TEST_F(ExportMenuGlTest, PictureButtonsWriteTheirPictures) {
+  NewMap();
+  const PictureCase cases[] = {{u"JPEG", "JPEG", "jpg"},
+                               {u"PNG", "PNG", "png"},
+                               {u"BMP", "BMP", "bmp"},
+                               {u"TGA", "TGA", "tga"},
+                               {u"PDF - Simple", "", "pdf"}};
+  RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+  const RRectF bounds = canvas->GetChildrenBounds(1.0f, 100.0f, 100.0f);
+  for (const PictureCase& c : cases) {
+    for (int button = 0; button < 3; ++button) {
+      SCOPED_TRACE(N(c.item) + " button " + std::to_string(button));
+      CloseAllActionBars();
+      const std::string path =
+          folder + "/" + c.extension + "-" + std::to_string(button) + "." + c.extension;
+      PressButton(menu, Item(menu, c.item), button, path);
+      ASSERT_TRUE(FramesUntil([&] { return Exists(path) && !OpenBarTexts().empty(); }));
+      ASSERT_TRUE(SuccessBarShown());
+      std::string out;
+      if (*c.type == 0) {
+        EXPECT_EQ(RunTool("qpdf --check " + ImageProbe::Quoted(path) + " && pdfinfo " +
+                              ImageProbe::Quoted(path),
+                          &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("Pages:           1"), std::string::npos) << out;
+        continue;
+      }
+      ASSERT_EQ(RunTool("identify -format '%m %w %h' " + ImageProbe::Quoted(path), &out), 0)
+          << out;
+      char type[16] = {};
+      int w = 0, h = 0;
+      ASSERT_EQ(std::sscanf(out.c_str(), "%15s %d %d", type, &w, &h), 3) << out;
+      // BMP pictures are read as "BMP3", their header's version.
+      EXPECT_EQ(std::string(type).rfind(c.type, 0), 0u) << type;
+      // The content with its margins is never cut.
+      EXPECT_GE(w, bounds.right - bounds.left - 2) << out;
+      EXPECT_GE(h, bounds.bottom - bounds.top - 2) << out;
+    }
+  }
+  Save(Sheet(menu), "AfterPictures");
 }
 
 // Targets inside the program's folders are refused, also through ".."
@@ -778,7 +836,8 @@ TEST_F(ExportMenuGlTest, PageRowsFollowTheMapAndThePage) {
   TapControl(pdf->pOrientationButton);
   Frames(2);
   EXPECT_TRUE(RSettings::GetBool(F::kSection, F::kGroup, u"PDFOriginalOrientation", false));
-  EXPECT_FLOAT_EQ(pdf->pZoomSlider->fVal, portraitFit);
+  // The slider shows its values on its steps.
+  EXPECT_NEAR(pdf->pZoomSlider->fVal, portraitFit, pdf->pZoomSlider->fStep);
   // Page order.
   TapControl(pdf->pPageOrderButton);
   EXPECT_FALSE(RSettings::GetBool(F::kSection, F::kGroup, u"PDFColumnMajor", true));
