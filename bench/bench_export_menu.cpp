@@ -11,8 +11,13 @@
 // Needs a display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
 // LIBGL_ALWAYS_SOFTWARE=1.
 //
-// Figures, December (Release; Xvfb with llvmpipe, the machine shared by
-// other builds, load 8 to 12 on 8 cores): see the branch's report.
+// Figures, December (Release; Xvfb with llvmpipe, the machine shared,
+// load 42 on 8 cores, so wall times run far above CPU times):
+//   10,000 nodes: 2.4 ms main-thread time (wall 7 ms)
+//   50,000 nodes: 10.5 ms main-thread time (wall 37 ms)   (goal 30 ms: met)
+// The part that grows with the map is the advanced PDF item's fit zoom, a
+// walk over the canvas's children for their bounds; the deletion of the
+// old items costs 0.1 to 1.8 ms in the next frame.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -43,27 +48,8 @@ GLFWwindow* Window() {
   return window;
 }
 
-BenchMaps::Map& MapOf(int count) {
-  static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
-  auto& slot = maps[count];
-  if (!slot) {
-    slot = std::make_unique<BenchMaps::Map>();
-    BenchMaps::Build(*slot, count);
-    BenchMaps::LayOut(*slot);
-  }
-  return *slot;
-}
-
 double Ms(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-// The main thread's own time: the machine the figures come from is shared,
-// and wall time there measures the other jobs as much as this one.
-double CpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
 // The parts' times of one opening.
@@ -112,7 +98,7 @@ void BM_OpenMenu(benchmark::State& state) {
     return;
   }
   BenchMaps::SetUpOnce();
-  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
   RSettings::RemoveGroup(F::kSection, F::kGroup);
   auto* menu = new RGUIExportMenu(true, true, true, true);
   double deletionMs = 0;
@@ -121,9 +107,9 @@ void BM_OpenMenu(benchmark::State& state) {
   double wallMs = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const double cpu = CpuMs();
+    const double cpu = BenchMaps::ThreadCpuMs();
     Fill(*menu, map.editor, parts);
-    const double cpuMs = CpuMs() - cpu;
+    const double cpuMs = BenchMaps::ThreadCpuMs() - cpu;
     wallMs += Ms(start);
     state.SetIterationTime(cpuMs / 1000);
     state.PauseTiming();
