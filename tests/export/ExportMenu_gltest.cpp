@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RJobRunner.h"
 #include "export/RExportFormats.h"
 #include "export/RExportSetup.h"
 #include "export/RGUIExportItem.h"
@@ -118,6 +119,9 @@ class ExportMenuGlTest : public SheetHarness {
       if (IsControlAlive(slideIn)) slideIn->HideSlideIn();
     }
     ClearSlideInDock();
+    // Picture loads the page grid started wait for the frame's texture
+    // uploads: frames run until they have ended, as the program's would.
+    EXPECT_TRUE(TickUntil([] { return RJobRunner::GetJobCount() == 0; }));
     SheetHarness::TearDown();
     RExportMenuHook::Uninstall();
     RVevoMapEditorUi::Reset();
