@@ -25,6 +25,7 @@
 #pragma once
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <deque>
@@ -221,6 +222,25 @@ inline Map& CachedMap(int count) {
     Build(*slot, count);
   }
   return *slot;
+}
+
+// One map per size, built and laid out once (the export figures).
+inline Map& CachedLaidOutMap(int count) {
+  static auto& maps = *new std::map<int, std::unique_ptr<Map>>();
+  auto& slot = maps[count];
+  if (!slot) {
+    slot = std::make_unique<Map>();
+    Build(*slot, count);
+    LayOut(*slot);
+  }
+  return *slot;
+}
+
+// The calling thread's CPU time in milliseconds.
+inline double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
 // Laid out from its root, as a map opened in a window, and its moves run

@@ -127,26 +127,8 @@ void Keep(const std::string& file, int count) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
 }
 
-// Laid out once per size, kept to the end of the process.
-BenchMaps::Map& MapOf(int count) {
-  static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
-  auto& slot = maps[count];
-  if (!slot) {
-    slot = std::make_unique<BenchMaps::Map>();
-    BenchMaps::Build(*slot, count);
-    BenchMaps::LayOut(*slot);
-  }
-  return *slot;
-}
-
 double Ms(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-double CpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
 // The main thread's steps of one export.
@@ -160,11 +142,11 @@ struct Steps {
   }
   template <typename Step>
   bool Run(Step step) {
-    const double cpu = CpuMs();
+    const double cpu = BenchMaps::ThreadCpuMs();
     const auto start = Clock::now();
     const bool more = step();
     ms.push_back(Ms(start));
-    cpuMs += CpuMs() - cpu;
+    cpuMs += BenchMaps::ThreadCpuMs() - cpu;
     heapPeak = std::max(heapPeak, BenchMaps::HeapInUse());
     return more;
   }
@@ -219,7 +201,7 @@ void BM_Png(benchmark::State& state) {
     return;
   }
   BenchMaps::SetUpOnce();
-  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
   RGUIPanel* canvas = map.editor->GetCanvas();
   const std::u16string path = RStringUtils::ToUTF16(Folder() + "/map.png");
   for (auto _ : state) {
@@ -255,7 +237,7 @@ void BM_VectorPdf(benchmark::State& state) {
     return;
   }
   BenchMaps::SetUpOnce();
-  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
   for (auto _ : state) {
     RGUIExportMenu menu(true);
     PrepareMenu(menu, map, "vector.pdf");
@@ -294,7 +276,7 @@ void BM_OutlinePdf(benchmark::State& state) {
     return true;
   }();
   (void)installed;
-  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
   for (auto _ : state) {
     RGUIExportMenu menu(true);
     PrepareMenu(menu, map, "outline.pdf");
@@ -336,7 +318,7 @@ void BM_PixelPdf(benchmark::State& state) {
     return;
   }
   BenchMaps::SetUpOnce();
-  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
   for (auto _ : state) {
     RGUIExportMenu menu(true);
     PrepareMenu(menu, map, "pixels.pdf");

@@ -82,6 +82,9 @@ void RGUIExportMenu::Reset() {
     RGUIControl* child = GetChild(i);
     if (child && child->parentRelationship == 0 && IsControlAlive(child, RGUIExportItem::kType) &&
         !IsControlPendingDeletion(child)) {
+      // Deletion waits for the next frame, or longer while an editor saves:
+      // until then the old item must neither draw nor take input.
+      child->SetVisible(false);
       child->DeleteLater();
     }
   }

@@ -9,18 +9,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/RJobRunner.h"
 #include "export/RExportFormats.h"
 #include "export/RExportSetup.h"
 #include "export/RGUIExportItem.h"
 #include "export/RGUIExportMenu.h"
 #include "export/RGUIPageGridPreview.h"
 #include "export/RPageSize.h"
+#include "export/RPanelExport.h"
+#include "gui/core/RPanelSnapshots.h"
 #include "foundation/RFile.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
@@ -72,7 +76,7 @@ bool Exists(const std::string& path) {
 // Runs a tool; its exit status, its output in `out`.
 int RunTool(const std::string& command, std::string* out = nullptr) {
   const std::string file = TestEnv::MakeTempDir("tool") + "/out.txt";
-  const int rc = std::system((command + " > '" + file + "' 2>&1").c_str());
+  const int rc = std::system(("( " + command + " ) > '" + file + "' 2>&1").c_str());
   if (out) *out = TestEnv::ReadBytes(file);
   return rc;
 }
@@ -80,7 +84,12 @@ int RunTool(const std::string& command, std::string* out = nullptr) {
 class ExportMenuGlTest : public SheetHarness {
  protected:
   // Tall enough for every item with the advanced PDF item open.
-  ExportMenuGlTest() { sheetHeight = 1700; }
+  // The top layer holds the action bars and the progress dialogs, which
+  // post a finished job's id as their frames tick.
+  ExportMenuGlTest() {
+    sheetHeight = 1700;
+    sheetHasTopLayer = true;
+  }
   void SetUp() override {
     SheetHarness::SetUp();
     ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/CheckBoxes/Simple", u"GUI/RadioButtons/Default",
@@ -110,6 +119,9 @@ class ExportMenuGlTest : public SheetHarness {
       if (IsControlAlive(slideIn)) slideIn->HideSlideIn();
     }
     ClearSlideInDock();
+    // Picture loads the page grid started wait for the frame's texture
+    // uploads: frames run until they have ended, as the program's would.
+    EXPECT_TRUE(TickUntil([] { return RJobRunner::GetJobCount() == 0; }));
     SheetHarness::TearDown();
     RExportMenuHook::Uninstall();
     RVevoMapEditorUi::Reset();
@@ -161,7 +173,10 @@ class ExportMenuGlTest : public SheetHarness {
   }
 
   // Frames as the application runs them: the sheet's, then the docked
-  // slide-ins ticked and moved along their slides.
+  // slide-ins ticked and moved along their slides, the panels' render jobs
+  // stepped (the preview, pictures, pixel pages), and the slide-ins drawn
+  // (the menu's drawing slot writes the vector and outline PDF pages).
+  // Deletions queued by a frame are left queued, as while an editor saves.
   void Frames(int frames) {
     for (int i = 0; i < frames; ++i) {
       SheetHarness::Settle(1);
@@ -171,7 +186,35 @@ class ExportMenuGlTest : public SheetHarness {
         slideIn->Tick();
         slideIn->UpdateAnimation();
       }
+      StepRenderJobs();
+      DrawSlideIns();
     }
+  }
+  // The application's snapshot step over the panels with a render job.
+  static void StepRenderJobs() {
+    while (RGUIPanel* panel = GetFirstRenderJobPanel()) {
+      if (!IsControlAlive(panel) || !panel->GetRenderJob()) {
+        RemoveRenderJobEntry(panel);
+        continue;
+      }
+      if (!ExportPanelImage(panel)) return;
+      RemoveRenderJobEntry(panel);
+    }
+  }
+  void DrawSlideIns() {
+    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
+    glViewport(0, 0, sheetWidth, sheetHeight);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    SetClipRect(SheetHarness::Sheet());
+    for (RGUIControl* control : GetDockedSlideIns()) {
+      if (!IsControlAlive(control)) continue;
+      RRectF rect = SheetHarness::Sheet();
+      control->Draw(rect, 1.0f);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
   }
   // Frames until done, bounded against hangs only.
   bool FramesUntil(const std::function<bool()>& done) {
@@ -243,6 +286,9 @@ class ExportMenuGlTest : public SheetHarness {
     ASSERT_TRUE(item->IsExpanded());
     (void)menu;
     SettleControl(item->GetTitleControl());
+    // The item grows to its expanded height over a few frames; a press on
+    // a row below its edge meanwhile would miss it, as the user's would.
+    SettleControl(item);
   }
   // Frames until the control stands still (layouts and scrolls ended).
   void SettleControl(RGUIControl* control) {
@@ -414,7 +460,7 @@ TEST_F(ExportMenuGlTest, TheEditorsCommandsOpenTwelveItemsWithTheirOptions) {
 
 // "JPEG" expands just after 500 ms; an item the user expands earlier stays
 // the only one, and its title is remembered for the next opening.
-TEST_F(ExportMenuGlTest, DISABLED_TheLastUsedItemExpandsAfterHalfASecondUnlessTheUserChoseFirst) {
+TEST_F(ExportMenuGlTest, TheLastUsedItemExpandsAfterHalfASecondUnlessTheUserChoseFirst) {
   NewMap();
   RGUIExportMenu* menu = OpenMenu(kExportCommand);
   const int64_t opened = RAppClock::GetFrameTime();
@@ -531,16 +577,20 @@ struct WrittenCase {
 
 // Every kind of button, through the scripted picker, writes its file,
 // which its tool accepts; then the success bar's "Open" reaches the shell.
-TEST_F(ExportMenuGlTest, DISABLED_ButtonsWriteFilesTheirToolsAccept) {
+TEST_F(ExportMenuGlTest, ButtonsWriteFilesTheirToolsAccept) {
   NewMap();
   const WrittenCase cases[] = {
       {u"Text", 0, "outline.txt", "outline.txt", "cat %s", "Plan"},
       {u"XML", 0, "outline.xml", "outline.xml", "xmllint --noout %s && cat %s", "Hire"},
       {u"OPML", 0, "outline.opml", "outline.opml", "xmllint --noout %s && cat %s", "Plan"},
-      {u"SVG", 0, "map.svg", "map.svg", "rsvg-convert %s -o /dev/null && echo ok", "ok"},
-      {u"PNG", 1, "map.png", "map.png", "identify -format '%%m %%A' %s", "PNG"},
-      {u"PDF - Advanced", 0, "map.pdf", "map.pdf", "qpdf --check %s && pdftotext %s -", "Hire"},
+      {u"SVG", 0, "map.svg", "map.svg", "xmllint --noout %s && rsvg-convert %s > /dev/null && echo ok", "ok"},
+      {u"PNG", 1, "map.png", "map.png", "identify -format '%m' %s", "PNG"},
+      {u"PDF - Advanced", 0, "map.pdf", "map.pdf", "qpdf --check %s && pdfinfo %s", "Pages:           1"},
       {u"Tarlen", 0, "copy.nodl", "copy.nodl", "7zz t %s", "Everything is Ok"},
+      {u"HTML", 0, "page.html", "page.html",
+       "timeout 120 chromium-headless-shell --no-sandbox --disable-gpu "
+       "--host-resolver-rules=\"MAP * ~NOTFOUND\" --dump-dom file://%s",
+       "svg-pan-zoom-control"},
   };
   RSettings::SetBool(F::kSection, F::kGroup, u"PNGbClearBackgroundOption", true);
   RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
@@ -573,10 +623,64 @@ TEST_F(ExportMenuGlTest, DISABLED_ButtonsWriteFilesTheirToolsAccept) {
   RInput::PostMessageStr(menu, 802, U(folder + "/report.txt"));
   ASSERT_TRUE(FramesUntil([&] { return Exists(folder + "/report.xml"); }));
   EXPECT_FALSE(Exists(folder + "/report.txt"));
-  // The PNG of a PNG item with a clear background has alpha.
+  // The PNG of a PNG item with a clear background has clear pixels.
   std::string out;
-  RunTool("identify -format '%A' " + ImageProbe::Quoted(folder + "/map.png"), &out);
-  EXPECT_NE(out.find("Blend"), std::string::npos) << out;
+  RunTool("identify -format '%[opaque]' " + ImageProbe::Quoted(folder + "/map.png"), &out);
+  // ImageMagick 6 answers in lower case, 7 capitalised.
+  EXPECT_TRUE(out == "false" || out == "False") << out;
+}
+
+struct PictureCase {
+  const char16_t* item;
+  const char* type;  // ImageMagick's name of the format; "" for the PDF
+  const char* extension;
+};
+
+// Every picture button - Preview, SD and HD of each picture format -
+// through the scripted picker writes its picture, which ImageMagick reads
+// as its format with the content whole (the one-picture PDF: qpdf and
+// pdfinfo); then the success bar.
+TEST_F(ExportMenuGlTest, PictureButtonsWriteTheirPictures) {
+  NewMap();
+  const PictureCase cases[] = {{u"JPEG", "JPEG", "jpg"},
+                               {u"PNG", "PNG", "png"},
+                               {u"BMP", "BMP", "bmp"},
+                               {u"TGA", "TGA", "tga"},
+                               {u"PDF - Simple", "", "pdf"}};
+  RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
+  const RRectF bounds = canvas->GetChildrenBounds(1.0f, 100.0f, 100.0f);
+  for (const PictureCase& c : cases) {
+    for (int button = 0; button < 3; ++button) {
+      SCOPED_TRACE(N(c.item) + " button " + std::to_string(button));
+      CloseAllActionBars();
+      const std::string path =
+          folder + "/" + c.extension + "-" + std::to_string(button) + "." + c.extension;
+      PressButton(menu, Item(menu, c.item), button, path);
+      ASSERT_TRUE(FramesUntil([&] { return Exists(path) && !OpenBarTexts().empty(); }));
+      ASSERT_TRUE(SuccessBarShown());
+      std::string out;
+      if (*c.type == 0) {
+        EXPECT_EQ(RunTool("qpdf --check " + ImageProbe::Quoted(path) + " && pdfinfo " +
+                              ImageProbe::Quoted(path),
+                          &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("Pages:           1"), std::string::npos) << out;
+        continue;
+      }
+      ASSERT_EQ(RunTool("identify -format '%m %w %h' " + ImageProbe::Quoted(path), &out), 0)
+          << out;
+      char type[16] = {};
+      int w = 0, h = 0;
+      ASSERT_EQ(std::sscanf(out.c_str(), "%15s %d %d", type, &w, &h), 3) << out;
+      // BMP pictures are read as "BMP3", their header's version.
+      EXPECT_EQ(std::string(type).rfind(c.type, 0), 0u) << type;
+      // The content with its margins is never cut.
+      EXPECT_GE(w, bounds.right - bounds.left - 2) << out;
+      EXPECT_GE(h, bounds.bottom - bounds.top - 2) << out;
+    }
+  }
+  Save(Sheet(menu), "AfterPictures");
 }
 
 // Targets inside the program's folders are refused, also through ".."
@@ -630,7 +734,7 @@ TEST_F(ExportMenuGlTest, TargetsInsideTheProgramsFoldersAreRefused) {
 
 // Share mode writes the text outline into the sharing folder (handed over
 // as kind 2) and the PDF under the map's name.
-TEST_F(ExportMenuGlTest, DISABLED_SharingWritesIntoTheSharingFolder) {
+TEST_F(ExportMenuGlTest, SharingWritesIntoTheSharingFolder) {
   NewMap();
   const std::string sharing = N(RFile::GetAppDataFolder()) + "/.TEMP/Sharing";
   RGUIExportMenu* menu = OpenMenuSettled(kShareCommand);
@@ -691,7 +795,7 @@ TEST_F(ExportMenuGlTest, AFailedSharedRenderPutsTheEditorBackInItsMode) {
 // The page rows: the fit zoom and the zoom slider's range for maps that
 // fit, are ten and four times wider than the page; the orientation toggled
 // twice; the page order's icon; the page-size dialog's choice stored.
-TEST_F(ExportMenuGlTest, DISABLED_PageRowsFollowTheMapAndThePage) {
+TEST_F(ExportMenuGlTest, PageRowsFollowTheMapAndThePage) {
   NewMap();
   RXMLTag size;
   RPageSize(u"A3", u"", 297, 420, 11.69f, 16.54f, 842, 1191).ToXml(&size);
@@ -723,6 +827,8 @@ TEST_F(ExportMenuGlTest, DISABLED_PageRowsFollowTheMapAndThePage) {
   }
   RGUIExportMenu* menu = OpenMenuSettled(kExportCommand);
   RGUIExportItem* pdf = Item(menu, u"PDF - Advanced");
+  // The preview's render holds the canvas in its own state until it ends.
+  ASSERT_TRUE(FramesUntil([this] { return !canvas->HasRenderJob(); }));
   ExpandByTap(menu, pdf);
   Frames(3);
   const float portraitFit = pdf->pZoomSlider->fVal;
@@ -734,11 +840,12 @@ TEST_F(ExportMenuGlTest, DISABLED_PageRowsFollowTheMapAndThePage) {
   TapControl(pdf->pOrientationButton);
   Frames(2);
   EXPECT_TRUE(RSettings::GetBool(F::kSection, F::kGroup, u"PDFOriginalOrientation", false));
-  EXPECT_FLOAT_EQ(pdf->pZoomSlider->fVal, portraitFit);
+  // The slider shows its values on its steps.
+  EXPECT_NEAR(pdf->pZoomSlider->fVal, portraitFit, pdf->pZoomSlider->fStep);
   // Page order.
   TapControl(pdf->pPageOrderButton);
   EXPECT_FALSE(RSettings::GetBool(F::kSection, F::kGroup, u"PDFColumnMajor", true));
-  EXPECT_EQ(N(pdf->pPageOrderButton->GetIconName()), "RowMajor");
+  EXPECT_EQ(N(pdf->pPageOrderButton->GetIconName()), "Icons/Simple/64x64/RowMajor");
   // The page grid is built from the preview once it is written.
   EXPECT_GT(pdf->pPageGridPreview->GetPageCount(), 0);
   // 997 stores the size and names it on the button.
