@@ -9,11 +9,13 @@
 // After the last download the file is compared with the one uploaded and
 // tested as a 7z archive (counters "identical" and "archive_ok").
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -60,9 +62,17 @@ const Drive& TheDrive() {
     made->child = fork();
     if (made->child == 0) {
       close(fds[0]);
+      // The drive copies whole files (a body, a media answer): fresh pages
+      // for each, faulted in one by one, would cost the drive more than
+      // the client's whole transfer on some machines. One heap, kept.
+      mallopt(M_ARENA_MAX, 1);
+      mallopt(M_MMAP_MAX, 0);
+      mallopt(M_TRIM_THRESHOLD, INT_MAX);
       auto* fake = new FakeGoogleDrive;
       auto* provider = new FakeOAuthProvider;
       fake->tokens.insert("refreshed-access");
+      // The transfers' bodies are not kept in the request record.
+      fake->server.SetRecordedBodyLimit(4096);
       for (int count : {1000, 10000}) {
         const std::string app = fake->AddFolder("Tarlen", "root", "app" + std::to_string(count));
         for (int f = 0; f < 100; ++f) {
@@ -163,10 +173,13 @@ void BM_Upload(benchmark::State& state) {
   if (key.empty()) return state.SkipWithError("no map file");
   const std::u16string local = client.GetLocalAppFolder() + u"/" + key;
   const uint64_t size = RFile::GetFileSize64(local);
-  const auto run = BenchHeapCount::TimedThenCounted(state, "the upload failed", [&] {
+  auto upload = [&] {
     client.UploadAsync(key, kSuccess, kFailure, kProgress, kConflict, Receiver());
     return WaitOutcome();
-  });
+  };
+  // Untimed: the drive's heap grows to the file's size once.
+  if (!upload()) return state.SkipWithError("the upload failed");
+  const auto run = BenchHeapCount::TimedThenCounted(state, "the upload failed", upload);
   if (!run.ok) return;
   state.counters["MB_per_s"] =
       static_cast<double>(size) * static_cast<double>(state.iterations()) / run.wallSeconds / 1e6;
@@ -187,10 +200,12 @@ void BM_Download(benchmark::State& state) {
   const uint64_t size = RFile::GetFileSize64(local);
   const std::u16string saved =
       RStringUtils::ToUTF16(BenchRoot() + "/maps/Map_" + std::to_string(count) + ".nodl");
-  const auto run = BenchHeapCount::TimedThenCounted(state, "the download failed", [&] {
+  auto download = [&] {
     client.DownloadAsync(key, kSuccess, kFailure, kProgress, Receiver());
     return WaitOutcome();
-  });
+  };
+  if (!download()) return state.SkipWithError("the download failed");
+  const auto run = BenchHeapCount::TimedThenCounted(state, "the download failed", download);
   if (!run.ok) return;
   state.counters["MB_per_s"] =
       static_cast<double>(size) * static_cast<double>(state.iterations()) / run.wallSeconds / 1e6;

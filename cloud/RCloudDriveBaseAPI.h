@@ -298,8 +298,14 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
                             const std::u16string& path);
   // IsFolder for each path: the flags under the lock, or the mirror without it.
   std::vector<char> FolderFlagsOf(const std::vector<std::u16string>& paths) const;
-  // The mapped paths in the folder, by name.
-  std::vector<std::u16string> PathsInFolder(const std::u16string& folder, bool recursive) const;
+  // The mapped paths in the folder (by name) with IsFolder and the state
+  // of each, in one hold of the lock.
+  struct MappedEntry {
+    std::u16string path;
+    bool isFolder = false;
+    int32_t state = 0;
+  };
+  std::vector<MappedEntry> MappedEntriesIn(const std::u16string& folder, bool recursive) const;
 
   std::map<std::u16string, int32_t> mapFolderFileCounts;
   std::map<std::u16string, int32_t> mapFolderSubfolderCounts;

@@ -97,6 +97,29 @@ void Rekey(Map& map, const std::u16string& oldPath, const std::u16string& newPat
   }
 }
 
+// Looks up ascending keys in an ordered map or set by walking it once
+// from `from` on: each step costs what lies between two keys, not a search.
+template <typename Ordered>
+class OrderedCursor {
+ public:
+  OrderedCursor(const Ordered& ordered, const std::u16string& from)
+      : m_ordered(ordered), m_it(ordered.lower_bound(from)) {}
+  // The element of `key` (nullptr without one); keys must not decrease.
+  const typename Ordered::value_type* Find(const std::u16string& key) {
+    while (m_it != m_ordered.end() && KeyOf(*m_it) < key) ++m_it;
+    return m_it != m_ordered.end() && KeyOf(*m_it) == key ? &*m_it : nullptr;
+  }
+
+ private:
+  static const std::u16string& KeyOf(const std::u16string& key) { return key; }
+  template <typename Value>
+  static const std::u16string& KeyOf(const std::pair<const std::u16string, Value>& entry) {
+    return entry.first;
+  }
+  const Ordered& m_ordered;
+  typename Ordered::const_iterator m_it;
+};
+
 template <typename Map>
 void EraseUnkept(Map& map, const std::set<std::u16string>& keep) {
   for (auto it = map.begin(); it != map.end();) {
@@ -314,23 +337,36 @@ std::vector<char> RCloudDriveBaseAPI::FolderFlagsOf(const std::vector<std::u16st
   return flags;
 }
 
-std::vector<std::u16string> RCloudDriveBaseAPI::PathsInFolder(const std::u16string& folder,
-                                                              bool recursive) const {
-  std::vector<std::u16string> paths;
+std::vector<RCloudDriveBaseAPI::MappedEntry> RCloudDriveBaseAPI::MappedEntriesIn(
+    const std::u16string& folder, bool recursive) const {
+  std::vector<MappedEntry> entries;
+  // The folder's entries sort together, right after "<folder>/"; all
+  // entries for the top.
+  const std::u16string prefix = folder.empty() ? std::u16string() : folder + u"/";
   RMutexLock lock(mtxCloud);
-  if (folder.empty()) {
-    for (const auto& entry : mapFileIds) {
-      if (InFolderByName(folder, entry.first, recursive)) paths.push_back(entry.first);
-    }
-    return paths;
-  }
-  // The folder's entries sort together, right after "<folder>/".
-  const std::u16string prefix = folder + u"/";
+  // The maps share one order, so the flags and states are walked once
+  // beside the ids rather than searched for each path.
+  OrderedCursor folders(mapIsFolder, prefix);
+  OrderedCursor scanned(setScannedFolders, prefix);
+  OrderedCursor states(mapFileStates, prefix);
+  const bool listed = !mapIsFolder.empty();
   for (auto it = mapFileIds.lower_bound(prefix);
        it != mapFileIds.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-    if (InFolderByName(folder, it->first, recursive)) paths.push_back(it->first);
+    const std::u16string& path = it->first;
+    if (!InFolderByName(folder, path, recursive)) continue;
+    // As FolderFlagsOf: the listing's flags once there are any, else what
+    // the scan found to be a folder.
+    bool isFolder;
+    if (listed) {
+      const auto* flag = folders.Find(path);
+      isFolder = flag && flag->second;
+    } else {
+      isFolder = scanned.Find(path) != nullptr;
+    }
+    const auto* state = states.Find(path);
+    entries.push_back({path, isFolder, state ? state->second : 0});
   }
-  return paths;
+  return entries;
 }
 
 bool RCloudDriveBaseAPI::ListFolderEntries(const std::u16string& folder, EntryMap& result,
@@ -338,10 +374,8 @@ bool RCloudDriveBaseAPI::ListFolderEntries(const std::u16string& folder, EntryMa
                                            bool recursive) {
   if (!CheckEnumerated(errorText)) return false;
   result.clear();
-  const std::vector<std::u16string> paths = PathsInFolder(folder, recursive);
-  const std::vector<char> flags = FolderFlagsOf(paths);
-  for (size_t i = 0; i < paths.size(); ++i) {
-    result.emplace_hint(result.end(), KeyOf(paths[i], keyByMirrorPath), flags[i] != 0);
+  for (MappedEntry& entry : MappedEntriesIn(folder, recursive)) {
+    result.emplace_hint(result.end(), KeyOf(entry.path, keyByMirrorPath), entry.isFolder);
   }
   return true;
 }
@@ -351,16 +385,9 @@ bool RCloudDriveBaseAPI::ListMissingLocally(const std::u16string& folder, EntryM
                                             bool recursive) {
   if (!CheckEnumerated(errorText)) return false;
   result.clear();
-  std::vector<std::u16string> paths = PathsInFolder(folder, recursive);
-  const std::vector<char> flags = FolderFlagsOf(paths);
   std::vector<std::u16string> candidates;
-  {
-    RMutexLock lock(mtxCloud);
-    for (size_t i = 0; i < paths.size(); ++i) {
-      if (!flags[i] && StateOr0Of(mapFileStates, paths[i]) != 3) {
-        candidates.push_back(std::move(paths[i]));
-      }
-    }
+  for (MappedEntry& entry : MappedEntriesIn(folder, recursive)) {
+    if (!entry.isFolder && entry.state != 3) candidates.push_back(std::move(entry.path));
   }
   if (candidates.empty()) return true;
   // Two listings instead of two file tests per cloud file.

@@ -191,6 +191,10 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
   void FinishDownload(const std::u16string& path, const std::u16string& downloadPath,
                       const std::u16string& finalPath, int32_t successId, int32_t failureId,
                       RInput* receiver);
+  // The drive's MD5 of `path` and that of `localFile`: the local digest
+  // is worked out on a second thread while the drive is asked.
+  std::pair<std::u16string, std::u16string> CloudAndLocalMd5(const std::u16string& path,
+                                                             const std::u16string& localFile);
   // Opens a resumable session; "" with errorText on failure.
   std::u16string OpenUploadSession(const std::u16string& path, const std::u16string& fileId,
                                    bool isNew, uint64_t size, std::u16string& errorText);

@@ -1,14 +1,14 @@
 // The Google Drive client's downloads: the ranged media request resumed
 // into the Downloading folder, the MD5 check and the move into place.
-#include <cpprest/filestream.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <vector>
 
 #include "cloud/GoogleDriveHttp.h"
+#include "cloud/RCloudFileBuffer.h"
 #include "cloud/RGoogleDriveAPI.h"
 #include "foundation/RCrypt.h"
 #include "foundation/RDevice.h"
@@ -129,9 +129,8 @@ void RGoogleDriveAPI::FinishDownload(const std::u16string& path,
     RReceiverHooks::PostMessageStrStr(receiver, failureId, path, text);
     SetFileState(path, RFile::FileExists(finalPath) ? 1 : 0);
   };
-  std::u16string md5Error;
-  const std::u16string cloudMd5 = GetFileMd5(path, md5Error);
-  if (cloudMd5 != RStringUtils::ToUTF16(RCrypt::FileMD5Hex(downloadPath))) {
+  const auto [cloudMd5, localMd5] = CloudAndLocalMd5(path, downloadPath);
+  if (cloudMd5 != localMd5) {
     RFile::CreateEmptyFile(downloadPath);
     return fail(u"Download failed: File checksum failed.");
   }
@@ -143,6 +142,16 @@ void RGoogleDriveAPI::FinishDownload(const std::u16string& path,
   if (!TakeCloudTime(path, errorText)) return fail(u"Get Modified Time: " + errorText);
   SetFileState(path, 1);
   RReceiverHooks::PostMessageStr(receiver, successId, path);
+}
+
+std::pair<std::u16string, std::u16string> RGoogleDriveAPI::CloudAndLocalMd5(
+    const std::u16string& path, const std::u16string& localFile) {
+  // A large file takes as long to digest as the drive takes to answer.
+  std::future<std::string> local =
+      std::async(std::launch::async, [localFile]() { return RCrypt::FileMD5Hex(localFile); });
+  std::u16string md5Error;
+  std::u16string cloud = GetFileMd5(path, md5Error);
+  return {std::move(cloud), RStringUtils::ToUTF16(local.get())};
 }
 
 bool RGoogleDriveAPI::DownloadFileChecked(const std::u16string& fileId,
@@ -222,9 +231,9 @@ bool RGoogleDriveAPI::DownloadFileChecked(const std::u16string& fileId,
         return request;
       };
       auto exchange = [&]() {
-        sink = concurrency::streams::fstream::open_ostream(
-                   systemPath, std::ios::out | std::ios::app | std::ios::binary)
-                   .get();
+        const std::shared_ptr<RCloudFileBuffer> file = RCloudFileBuffer::OpenForAppend(systemPath);
+        if (!file) throw std::runtime_error("Failed to open local file for write operations.");
+        sink = RCloudFileBuffer::OutputOf(file);
         http::http_response response;
         try {
           response = MakeDirectClient().request(makeRequest()).get();

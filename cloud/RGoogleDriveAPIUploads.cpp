@@ -1,9 +1,8 @@
 // The Google Drive client's uploads: the upload copy, resumable sessions
 // with their bookkeeping files, the conflict check before every pass, and
 // the finish (move of a new file, times, MD5).
-#include <cpprest/filestream.h>
-
 #include "cloud/GoogleDriveHttp.h"
+#include "cloud/RCloudFileBuffer.h"
 #include "cloud/RGoogleDriveAPI.h"
 #include "cloud/RTransferProgress.h"
 #include "foundation/RCrypt.h"
@@ -237,9 +236,7 @@ void RGoogleDriveAPI::FinishUpload(const std::u16string& path, const std::u16str
   std::u16string errorText;
   if (!TakeCloudTime(path, errorText)) return fail(u"Get Modified Time: " + errorText);
   SetFileState(path, 1);
-  std::u16string md5Error;
-  const std::u16string cloudMd5 = GetFileMd5(path, md5Error);
-  const std::u16string localMd5 = RStringUtils::ToUTF16(RCrypt::FileMD5Hex(LocalPathOf(path)));
+  const auto [cloudMd5, localMd5] = CloudAndLocalMd5(path, LocalPathOf(path));
   if (!cloudMd5.empty() && cloudMd5 == localMd5) {
     RReceiverHooks::PostMessageStr(receiver, successId, path);
     return;
@@ -344,12 +341,8 @@ bool RGoogleDriveAPI::UploadFile(const std::u16string& uploadId, const std::u16s
                                  uint64_t size, uint64_t& offset, int32_t progressId,
                                  int32_t conflictId, RInput* receiver, bool& sessionLost) {
   sessionLost = false;
-  concurrency::streams::istream file;
-  try {
-    file = concurrency::streams::file_stream<uint8_t>::open_istream(
-               RFile::PathToSystem(localPath), std::ios::in | std::ios::binary)
-               .get();
-  } catch (const std::exception&) {
+  const std::string systemPath = RFile::PathToSystem(localPath);
+  if (!RCloudFileBuffer::OpenForRead(systemPath, 0)) {
     errorText = u"Upload failed: Failed to open local file for read operations.";
     return false;
   }
@@ -373,8 +366,11 @@ bool RGoogleDriveAPI::UploadFile(const std::u16string& uploadId, const std::u16s
         http::http_request request = Request(
             http::methods::PUT,
             "upload/drive/v3/files?uploadType=resumable&upload_id=" + Enc(uploadId));
-        file.seek(static_cast<concurrency::streams::istream::pos_type>(passStart));
-        request.set_body(file, remaining, "application/octet-stream");
+        // Each attempt reads the copy afresh from the pass's first byte.
+        const std::shared_ptr<RCloudFileBuffer> file =
+            RCloudFileBuffer::OpenForRead(systemPath, passStart);
+        if (!file) throw std::runtime_error("Failed to open local file for read operations.");
+        request.set_body(RCloudFileBuffer::InputOf(file), remaining, "application/octet-stream");
         request.headers().add("Content-Range",
                               "bytes " + RStringUtils::ToUTF8(Dec(passStart)) + "-" +
                                   RStringUtils::ToUTF8(Dec(passStart + remaining - 1)) + "/" +
@@ -458,10 +454,6 @@ bool RGoogleDriveAPI::UploadFile(const std::u16string& uploadId, const std::u16s
       errorText = u"Upload failed: " + ExceptionText(&error);
       break;
     }
-  }
-  try {
-    file.close().wait();
-  } catch (const std::exception&) {
   }
   if (cleanUp) {
     // A new file's bookkeeping stays until it is moved into its folder.

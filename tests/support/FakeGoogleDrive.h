@@ -273,21 +273,21 @@ class FakeGoogleDrive {
     return answer;
   }
   FakeHttpAnswer Finish(Session& session) {
-    File file;
     auto it = files.find(session.fileId);
-    if (it != files.end()) {
-      file = it->second;
-    } else {
-      file.id = session.fileId;
-      file.name = session.name;
-      file.parent = "root";
-      file.mimeType = "application/octet-stream";
-      order.push_back(file.id);
+    if (it == files.end()) {
+      File made;
+      made.id = session.fileId;
+      made.name = session.name;
+      made.parent = "root";
+      made.mimeType = "application/octet-stream";
+      order.push_back(made.id);
+      it = files.emplace(made.id, std::move(made)).first;
     }
+    // Moved, not copied: the benches send files of 100 MB.
+    File& file = it->second;
     file.content = std::move(session.received);
     file.md5.clear();
     file.modifiedTime = NextTime();
-    files[file.id] = file;
     return Json(200, Describe(file));
   }
   FakeHttpAnswer Upload(const FakeHttpRequest& request, const std::string& path,
@@ -338,6 +338,7 @@ class FakeGoogleDrive {
     if (from != session.received.size()) return Error(400, "Content-Range mismatch");
     size_t taken = request.body.size();
     if (acceptPerPass && taken > acceptPerPass) taken = acceptPerPass;
+    if (session.received.empty()) session.received.reserve(session.size);
     session.received.append(request.body, 0, taken);
     if (session.received.size() >= session.size) return Finish(session);
     return incomplete();

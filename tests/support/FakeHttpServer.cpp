@@ -377,6 +377,10 @@ void FakeHttpServer::Serve(std::shared_ptr<Connection> c) {
       continue;
     }
     if (!c->Write(answer.body)) return;
+    if (answer.mode == Mode::kThenClose) {
+      shutdown(c->fd, SHUT_RDWR);
+      return;
+    }
   }
 }
 

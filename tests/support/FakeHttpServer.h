@@ -43,6 +43,8 @@ struct FakeHttpAnswer {
     kTrickle,     // sends the body trickleChunk bytes every trickleDelayMs
     kHold,        // waits for ReleaseHeld, then answers normally
     kNoLength,    // says no Content-Length: sends the body and closes
+    kThenClose,   // the answer, whole, then the connection closed unannounced
+                  // (as a server ends a kept-alive connection it found idle)
   };
   // A HEAD request gets the headers of this answer (Content-Length the
   // body's size) and no body.
