@@ -777,6 +777,7 @@ BENCHMARK_CAPTURE(BM_Launch, pictures, Kind::kPictures)
     ->Iterations(1)
     ->ComputeStatistics("min", MinOf);
 BENCHMARK_CAPTURE(BM_Launch, stacked, Kind::kStacked)
+    ->Arg(2000)
     ->Arg(20000)
     ->Arg(50000)
     ->Arg(200000)

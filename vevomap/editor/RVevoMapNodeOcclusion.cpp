@@ -9,6 +9,7 @@
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "render/RSpritePathAdvance.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapFarView.h"
@@ -169,8 +170,67 @@ void RVevoMapNodeOcclusion::AddCover(Cover cover) {
   if (worse(*least, cover)) *least = cover;
 }
 
+bool RVevoMapNodeOcclusion::LineExtent(const RGUIVevoMapConnection& line, RRectF& extent) {
+  if (!line.IsShown() || line.bHighlighted || line.bPathEditMode || line.HasLabel())
+    return false;
+  const RGUIVevoMapConnection::PathState* state = line.pathState.get();
+  if (!state || !line.origin || !line.target) return false;
+  // End shapes reach past the line's own points.
+  const RGUIVevoMapConnection::PathInputs& in = state->inputs;
+  if (in.eShapeOrigin != 0 || in.eShapeTarget != 0 || in.bHighlighted || in.bPathEditMode)
+    return false;
+  for (int i : {RVevoMapDrawing::kOriginEndSprite, RVevoMapDrawing::kTargetEndSprite}) {
+    if (line.sprites[i] && !line.sprites[i]->GetPoints().empty()) return false;
+  }
+  // A made sprite's strip is what is drawn: its vertices' bounds.
+  if (const RSpritePathAdvance* made = line.sprites[RVevoMapDrawing::kLineSprite].get()) {
+    const std::vector<RStripVertex>& strip = made->GetStripVertices();
+    if (made->NeedsRebuild() || strip.size() < 4 || made->GetPoints().empty()) return false;
+    RRectF b{strip[0].y, strip[0].x, strip[0].y, strip[0].x};
+    for (const RStripVertex& v : strip) {
+      b = {std::min(b.top, v.y), std::min(b.left, v.x), std::max(b.bottom, v.y),
+           std::max(b.right, v.x)};
+    }
+    extent = {line.iRelativeY + b.top - 1, line.iRelativeX + b.left - 1,
+              line.iRelativeY + b.bottom + 1, line.iRelativeX + b.right + 1};
+  } else {
+    // Else the points it will be made with. The strip's vertices stand
+    // off them along the mitred normals, at most kMitreLimit widths
+    // (tapered lines narrow to 2 or to the taper's end); across a level
+    // or upright path (the sampled curve between nodes side by side) the
+    // normals stand square to it, one width and the path's own rise.
+    const RRectF& b = state->rBounds;
+    if (!(b.right >= b.left) || !(b.bottom >= b.top)) return false;
+    const float widest = std::max({in.fLineWidth, in.fTaperEnd, 2.0f});
+    const float mitred = RSpritePathAdvance::kMitreLimit * widest;
+    const float rise = b.bottom - b.top, run = b.right - b.left;
+    const float mx = (run <= 1 ? widest + run : mitred) + 1;
+    const float my = (rise <= 1 ? widest + rise : mitred) + 1;
+    extent = {line.iRelativeY + b.top - my, line.iRelativeX + b.left - mx,
+              line.iRelativeY + b.bottom + my, line.iRelativeX + b.right + mx};
+  }
+  return std::isfinite(extent.left) && std::isfinite(extent.top) &&
+         std::isfinite(extent.right) && std::isfinite(extent.bottom);
+}
+
 bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
-  if (!IsEnabled() || child.ctControlType != RGUIVevoMapNode::kType) return false;
+  if (!IsEnabled()) return false;
+  if (child.ctControlType == RGUIVevoMapConnection::kType) {
+    // A line adds no cover; it is hidden where all its strip lies under
+    // opaque fills drawn after it. Between two nodes drawn far it is drawn
+    // as the far view draws it.
+    auto& line = static_cast<RGUIVevoMapConnection&>(child);
+    RRectF extent;
+    if (covers.empty() || !LineExtent(line, extent)) return false;
+    if (RVevoMapFarView::IsFar(line.origin, fScale) && RVevoMapFarView::IsFar(line.target, fScale))
+      return false;
+    const Drawn drawn{extent, extent, 0, false, 0};
+    for (const Cover& c : covers) {
+      if (c.clear <= kUnseen && Hides(c, drawn)) return true;
+    }
+    return false;
+  }
+  if (child.ctControlType != RGUIVevoMapNode::kType) return false;
   auto* node = static_cast<RGUIVevoMapNode*>(&child);
   if (!node->IsShown() || RVevoMapFarView::IsFar(node, fScale)) return false;
   const RRectF rect = RectOf(*node);

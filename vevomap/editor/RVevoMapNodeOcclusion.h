@@ -18,7 +18,9 @@
 // change the picture, by the blending of the edges drawn over each other.
 // Highlighted and selected nodes, nodes showing their content buttons,
 // nodes drawn far (RVevoMapFarView) and every other child are always
-// drawn.
+// drawn, but lines: a plain line (no label, end shape or highlight) whose
+// strip lies, as far as it can reach, within such a cover is left out too,
+// and makes no sprites.
 //
 // One occlusion for the map's draw, set on the canvas around its content
 // pass. Main thread, inside the frame tick; nothing fails: what it cannot
@@ -29,6 +31,7 @@
 #include "gui/core/RGUIChildOcclusion.h"
 #include "render/RSprite.h"
 
+class RGUIVevoMapConnection;
 class RGUIVevoMapNode;
 
 class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
@@ -68,6 +71,9 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   };
   // The node's cover, when its fill covers its rectangle.
   bool CoverOf(RGUIVevoMapNode* node, Cover& cover) const;
+  // All a plain line draws, in the canvas's units; false when it has more
+  // (a label, end shapes, a highlight) or no path yet.
+  static bool LineExtent(const RGUIVevoMapConnection& line, RRectF& extent);
   // Whether all that is drawn lies within the cover's fill.
   static bool Hides(const Cover& cover, const Drawn& drawn);
   void AddCover(Cover cover);

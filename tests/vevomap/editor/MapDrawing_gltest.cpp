@@ -2,8 +2,8 @@
 // node (and gone while their node is collapsed), a hidden line faint in
 // edit mode and absent in view mode while its label shows in both, and the
 // selected node over its neighbour; nodes wholly under a later opaque node
-// left out with the picture unchanged, and a pile of nodes at one place
-// drawn a few times. Probed by pixels; the sheets are saved to
+// left out with the picture unchanged, and so lines, and a pile of nodes at
+// one place drawn a few times. Probed by pixels; the sheets are saved to
 // test-artifacts.
 #include <gtest/gtest.h>
 
@@ -365,6 +365,57 @@ TEST_F(MapDrawingTest, APileOfTranslucentFillsIsDrawnAFewTimes) {
         }
       }
       EXPECT_LE(most, c.mostDifference);
+    }
+  }
+}
+
+// A plain line whose whole strip lies under a later opaque node is left
+// out as the nodes there are (a pile of nodes at one place has a line per
+// node under it); one that reaches past the fill, or lies under a
+// translucent one, is drawn. A level line may lie closer to the fill's
+// edge than its width's mitres would reach. The picture is the same
+// either way.
+TEST_F(MapDrawingTest, ALineWhollyUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
+  struct LineCase {
+    const char* name;
+    RRectF parent, child;  // top, left, bottom, right
+    uint8_t overAlpha;
+    int hidden;  // of the two nodes and the line between them
+  };
+  const RRectF over{300, 400, 500, 700};
+  const LineCase cases[] = {
+      {"BetweenNodesUnderTheFill", {380, 450, 410, 510}, {420, 600, 450, 640}, 255, 3},
+      {"FromANodeOutside", {380, 100, 420, 180}, {420, 600, 450, 640}, 255, 1},
+      {"UnderATranslucentFill", {380, 450, 410, 510}, {420, 600, 450, 640}, 128, 0},
+      {"LevelNearTheEdge", {306, 450, 326, 510}, {306, 600, 326, 640}, 255, 1},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      NewMap(skin);
+      auto at = [&](RGUIVevoMapNode* parent, const RRectF& r) {
+        return Node(parent, r.left, r.top, r.right - r.left, r.bottom - r.top, kBlue);
+      };
+      RGUIVevoMapNode* parent = at(nullptr, c.parent);
+      at(parent, c.child);
+      RGUIVevoMapConnection* line = parent->GetConnectionByIndex(0);
+      line->cColor = kLineRed;
+      line->fLineWidth = 10;
+      Node(nullptr, over.left, over.top, over.right - over.left, over.bottom - over.top,
+           RColorRGBA(kOrange.r, kOrange.g, kOrange.b, c.overAlpha));
+      Settle(2);
+      ASSERT_NE(line->pathState, nullptr);
+      RVevoMapNodeOcclusion::SetEnabled(false);
+      DrawSheet({}, 12);
+      const Picture all = DrawSheet();
+      Save(all, std::string("LineUnderFillAll_") + c.name + "_" + Name(skin));
+      const size_t drawnAll = canvas->GetLastDrawnChildCount();
+      RVevoMapNodeOcclusion::SetEnabled(true);
+      const Picture p = DrawSheet();
+      Save(p, std::string("LineUnderFill_") + c.name + "_" + Name(skin));
+      EXPECT_EQ(drawnAll - canvas->GetLastDrawnChildCount(), size_t(c.hidden));
+      EXPECT_EQ(Differences(p, all), 0);
     }
   }
 }
