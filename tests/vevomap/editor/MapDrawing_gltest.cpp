@@ -95,6 +95,22 @@ class MapDrawingTest : public SheetHarness {
     return count + int(a.rgba.size() != b.rgba.size());
   }
 
+  // Drawn without the occlusion, then with it: it leaves out `hidden`
+  // children and the picture is the same.
+  void ExpectLeftOutUnchanged(const std::string& allName, const std::string& name, int hidden) {
+    RVevoMapNodeOcclusion::SetEnabled(false);
+    // The sprites' fades run to their end first.
+    DrawSheet({}, 12);
+    const Picture all = DrawSheet();
+    Save(all, allName);
+    const size_t drawnAll = canvas->GetLastDrawnChildCount();
+    RVevoMapNodeOcclusion::SetEnabled(true);
+    const Picture p = DrawSheet();
+    Save(p, name);
+    EXPECT_EQ(drawnAll - canvas->GetLastDrawnChildCount(), size_t(hidden));
+    EXPECT_EQ(Differences(p, all), 0);
+  }
+
   RGUIVevoMapEditor* editor = nullptr;
   RGUIPanel* canvas = nullptr;
 };
@@ -263,17 +279,8 @@ TEST_F(MapDrawingTest, ANodeWhollyUnderALaterOpaqueNodeIsLeftOutWithTheSamePictu
       top->nsNodeShape = c.overShape;
       top->Invalidate();
       Settle(2);
-      RVevoMapNodeOcclusion::SetEnabled(false);
-      // The sprites' fades run to their end first.
-      DrawSheet({}, 12);
-      const Picture all = DrawSheet();
-      Save(all, std::string("TranslucentPileAll_") + c.name + "_" + Name(skin));
-      const size_t drawnAll = canvas->GetLastDrawnChildCount();
-      RVevoMapNodeOcclusion::SetEnabled(true);
-      const Picture p = DrawSheet();
-      Save(p, std::string("Covered_") + c.name + "_" + Name(skin));
-      EXPECT_EQ(drawnAll - canvas->GetLastDrawnChildCount(), size_t(c.hidden));
-      EXPECT_EQ(Differences(p, all), 0);
+      ExpectLeftOutUnchanged(std::string("TranslucentPileAll_") + c.name + "_" + Name(skin),
+                             std::string("Covered_") + c.name + "_" + Name(skin), c.hidden);
     }
   }
 }
@@ -444,16 +451,8 @@ TEST_F(MapDrawingTest, ALineWhollyUnderALaterOpaqueNodeIsLeftOutWithTheSamePictu
            RColorRGBA(kOrange.r, kOrange.g, kOrange.b, c.overAlpha));
       Settle(2);
       ASSERT_NE(line->pathState, nullptr);
-      RVevoMapNodeOcclusion::SetEnabled(false);
-      DrawSheet({}, 12);
-      const Picture all = DrawSheet();
-      Save(all, std::string("LineUnderFillAll_") + c.name + "_" + Name(skin));
-      const size_t drawnAll = canvas->GetLastDrawnChildCount();
-      RVevoMapNodeOcclusion::SetEnabled(true);
-      const Picture p = DrawSheet();
-      Save(p, std::string("LineUnderFill_") + c.name + "_" + Name(skin));
-      EXPECT_EQ(drawnAll - canvas->GetLastDrawnChildCount(), size_t(c.hidden));
-      EXPECT_EQ(Differences(p, all), 0);
+      ExpectLeftOutUnchanged(std::string("LineUnderFillAll_") + c.name + "_" + Name(skin),
+                             std::string("LineUnderFill_") + c.name + "_" + Name(skin), c.hidden);
     }
   }
 }
