@@ -74,6 +74,23 @@
 //                 peak RSS 390 -> 393 MiB
 //   final pictures of the 1,000- and 10,000-node maps byte for byte the
 //   same; the final-picture times themselves moved with the load only.
+// The stacked map, before -> after plain lines under the pile and nodes
+// whose end lies within the end of a node as tall over them are left out
+// (one run each, interleaved, at load 33-46 on 8 cores):
+//   2,000 nodes   final picture 61.3 / 83.9 -> 25.2 s; children drawn in
+//                 each settled frame 2,258 (2,039 of them lines) -> 14;
+//                 peak RSS 353-367 -> 302 MiB, heap at the end 183 -> 87 MiB
+//   20,000 nodes  final picture 320 / 332 -> 141 s; settled frames' main
+//                 thread 0.6-1.5 s -> 0.13-0.19 s; peak RSS 1,229 / 1,307
+//                 -> 1,031 MiB
+//   200,000 nodes (after only) no settled screen within the 600 s bound:
+//                 the first map frame at 401 s, 88.7 s of main-thread CPU
+//                 (every node's geometry, line path and title made while
+//                 the fills fade in and nothing lies under them yet); RSS
+//                 about 6 GB.
+// The final picture of 2,000 nodes differs in 1,293 of 960,000 pixels,
+// along the pile's top and bottom edges, where fewer frames and shadows
+// blend over each other.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
@@ -777,6 +794,7 @@ BENCHMARK_CAPTURE(BM_Launch, pictures, Kind::kPictures)
     ->Iterations(1)
     ->ComputeStatistics("min", MinOf);
 BENCHMARK_CAPTURE(BM_Launch, stacked, Kind::kStacked)
+    ->Arg(2000)
     ->Arg(20000)
     ->Arg(50000)
     ->Arg(200000)

@@ -9,6 +9,7 @@
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "render/RSpritePathAdvance.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapFarView.h"
@@ -95,6 +96,7 @@ bool RVevoMapNodeOcclusion::CoverOf(RGUIVevoMapNode* node, Cover& cover) const {
   cover.rect = RectOf(*node);
   cover.radius = BuiltRadius(radius, built.x, built.y);
   cover.clear = 1.0f - alpha / 255.0f;
+  cover.overhang = ShapeOverhang(node);
   return true;
 }
 
@@ -103,15 +105,33 @@ bool RVevoMapNodeOcclusion::Hides(const Cover& c, const Drawn& d) {
   const float extentSide[4] = {d.extent.top, d.extent.left, d.extent.bottom, d.extent.right};
   const float coverSide[4] = {c.rect.top, c.rect.left, c.rect.bottom, c.rect.right};
   bool onEdge[4];
+  bool shapeOnly[4];
+  for (int s = 0; s < 4; ++s) {
+    // A side only the shape reaches may lie on the cover's edge;
+    // otherwise it leaves room for the overhang of shape and badges.
+    shapeOnly[s] = Same(extentSide[s], rectSide[s]);
+    onEdge[s] = shapeOnly[s] && Same(rectSide[s], coverSide[s]);
+  }
+  // The end of a shape with the cover's corners, between two of the
+  // cover's edges (a node as tall as the one over it in a pile), lies
+  // within the cover's end; its frame and shadow there reach no farther
+  // than the cover's own around that end, as on the edges.
+  const bool sameCorners = d.rounded && Same(d.radius, c.radius) && d.overhang <= c.overhang;
+  bool nested[4];
+  for (int s = 0; s < 4; ++s) {
+    const bool within = s < 2 ? rectSide[s] >= coverSide[s] : rectSide[s] <= coverSide[s];
+    nested[s] = !onEdge[s] && sameCorners && shapeOnly[s] && within && onEdge[(s + 1) % 4] &&
+                onEdge[(s + 3) % 4];
+  }
   float drawn[4];
   for (int s = 0; s < 4; ++s) {
     const float out = s < 2 ? -1.0f : 1.0f;
-    // A side only the shape reaches may lie on the cover's edge;
-    // otherwise it leaves room for the overhang of shape and badges.
-    const bool shapeOnly = Same(extentSide[s], rectSide[s]);
-    onEdge[s] = shapeOnly && Same(rectSide[s], coverSide[s]);
-    drawn[s] = onEdge[s] ? coverSide[s] : extentSide[s] + out * d.overhang;
-    if (!onEdge[s] && (out < 0 ? drawn[s] < coverSide[s] : drawn[s] > coverSide[s])) return false;
+    if (onEdge[s] || nested[s]) {
+      drawn[s] = onEdge[s] ? coverSide[s] : rectSide[s];
+      continue;
+    }
+    drawn[s] = extentSide[s] + out * d.overhang;
+    if (out < 0 ? drawn[s] < coverSide[s] : drawn[s] > coverSide[s]) return false;
   }
   if (c.radius <= 0) return true;
   // A corner of the cover is open: what reaches into its square must be
@@ -122,7 +142,8 @@ bool RVevoMapNodeOcclusion::Hides(const Cover& c, const Drawn& d) {
       const float hIn = h == 1 ? coverSide[1] + c.radius : coverSide[3] - c.radius;
       const bool meets = (v == 0 ? drawn[0] < vIn : drawn[2] > vIn) &&
                          (h == 1 ? drawn[1] < hIn : drawn[3] > hIn);
-      if (meets && !(onEdge[v] && onEdge[h] && d.rounded && d.radius >= c.radius)) return false;
+      const bool ownCorner = onEdge[v] && onEdge[h] && d.rounded && d.radius >= c.radius;
+      if (meets && !ownCorner && !nested[v] && !nested[h]) return false;
     }
   }
   return true;
@@ -169,8 +190,67 @@ void RVevoMapNodeOcclusion::AddCover(Cover cover) {
   if (worse(*least, cover)) *least = cover;
 }
 
+bool RVevoMapNodeOcclusion::LineExtent(const RGUIVevoMapConnection& line, RRectF& extent) {
+  if (!line.IsShown() || line.bHighlighted || line.bPathEditMode || line.HasLabel())
+    return false;
+  const RGUIVevoMapConnection::PathState* state = line.pathState.get();
+  if (!state || !line.origin || !line.target) return false;
+  // End shapes reach past the line's own points.
+  const RGUIVevoMapConnection::PathInputs& in = state->inputs;
+  if (in.eShapeOrigin != 0 || in.eShapeTarget != 0 || in.bHighlighted || in.bPathEditMode)
+    return false;
+  for (int i : {RVevoMapDrawing::kOriginEndSprite, RVevoMapDrawing::kTargetEndSprite}) {
+    if (line.sprites[i] && !line.sprites[i]->GetPoints().empty()) return false;
+  }
+  // A made sprite's strip is what is drawn: its vertices' bounds.
+  if (const RSpritePathAdvance* made = line.sprites[RVevoMapDrawing::kLineSprite].get()) {
+    const std::vector<RStripVertex>& strip = made->GetStripVertices();
+    if (made->NeedsRebuild() || strip.size() < 4 || made->GetPoints().empty()) return false;
+    RRectF b{strip[0].y, strip[0].x, strip[0].y, strip[0].x};
+    for (const RStripVertex& v : strip) {
+      b = {std::min(b.top, v.y), std::min(b.left, v.x), std::max(b.bottom, v.y),
+           std::max(b.right, v.x)};
+    }
+    extent = {line.iRelativeY + b.top - 1, line.iRelativeX + b.left - 1,
+              line.iRelativeY + b.bottom + 1, line.iRelativeX + b.right + 1};
+  } else {
+    // Else the points it will be made with. The strip's vertices stand
+    // off them along the mitred normals, at most kMitreLimit widths
+    // (tapered lines narrow to 2 or to the taper's end); across a level
+    // or upright path (the sampled curve between nodes side by side) the
+    // normals stand square to it, one width and the path's own rise.
+    const RRectF& b = state->rBounds;
+    if (!(b.right >= b.left) || !(b.bottom >= b.top)) return false;
+    const float widest = std::max({in.fLineWidth, in.fTaperEnd, 2.0f});
+    const float mitred = RSpritePathAdvance::kMitreLimit * widest;
+    const float rise = b.bottom - b.top, run = b.right - b.left;
+    const float mx = (run <= 1 ? widest + run : mitred) + 1;
+    const float my = (rise <= 1 ? widest + rise : mitred) + 1;
+    extent = {line.iRelativeY + b.top - my, line.iRelativeX + b.left - mx,
+              line.iRelativeY + b.bottom + my, line.iRelativeX + b.right + mx};
+  }
+  return std::isfinite(extent.left) && std::isfinite(extent.top) &&
+         std::isfinite(extent.right) && std::isfinite(extent.bottom);
+}
+
 bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
-  if (!IsEnabled() || child.ctControlType != RGUIVevoMapNode::kType) return false;
+  if (!IsEnabled()) return false;
+  if (child.ctControlType == RGUIVevoMapConnection::kType) {
+    // A line adds no cover; it is hidden where all its strip lies under
+    // opaque fills drawn after it. Between two nodes drawn far it is drawn
+    // as the far view draws it.
+    auto& line = static_cast<RGUIVevoMapConnection&>(child);
+    RRectF extent;
+    if (covers.empty() || !LineExtent(line, extent)) return false;
+    if (RVevoMapFarView::IsFar(line.origin, fScale) && RVevoMapFarView::IsFar(line.target, fScale))
+      return false;
+    const Drawn drawn{extent, extent, 0, false, 0};
+    for (const Cover& c : covers) {
+      if (c.clear <= kUnseen && Hides(c, drawn)) return true;
+    }
+    return false;
+  }
+  if (child.ctControlType != RGUIVevoMapNode::kType) return false;
   auto* node = static_cast<RGUIVevoMapNode*>(&child);
   if (!node->IsShown() || RVevoMapFarView::IsFar(node, fScale)) return false;
   const RRectF rect = RectOf(*node);

@@ -2,8 +2,8 @@
 // node (and gone while their node is collapsed), a hidden line faint in
 // edit mode and absent in view mode while its label shows in both, and the
 // selected node over its neighbour; nodes wholly under a later opaque node
-// left out with the picture unchanged, and a pile of nodes at one place
-// drawn a few times. Probed by pixels; the sheets are saved to
+// left out with the picture unchanged, and so lines, and a pile of nodes at
+// one place drawn a few times. Probed by pixels; the sheets are saved to
 // test-artifacts.
 #include <gtest/gtest.h>
 
@@ -93,6 +93,22 @@ class MapDrawingTest : public SheetHarness {
     int count = 0;
     for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) count += a.rgba[i] != b.rgba[i];
     return count + int(a.rgba.size() != b.rgba.size());
+  }
+
+  // Drawn without the occlusion, then with it: it leaves out `hidden`
+  // children and the picture is the same.
+  void ExpectLeftOutUnchanged(const std::string& allName, const std::string& name, int hidden) {
+    RVevoMapNodeOcclusion::SetEnabled(false);
+    // The sprites' fades run to their end first.
+    DrawSheet({}, 12);
+    const Picture all = DrawSheet();
+    Save(all, allName);
+    const size_t drawnAll = canvas->GetLastDrawnChildCount();
+    RVevoMapNodeOcclusion::SetEnabled(true);
+    const Picture p = DrawSheet();
+    Save(p, name);
+    EXPECT_EQ(drawnAll - canvas->GetLastDrawnChildCount(), size_t(hidden));
+    EXPECT_EQ(Differences(p, all), 0);
   }
 
   RGUIVevoMapEditor* editor = nullptr;
@@ -263,17 +279,8 @@ TEST_F(MapDrawingTest, ANodeWhollyUnderALaterOpaqueNodeIsLeftOutWithTheSamePictu
       top->nsNodeShape = c.overShape;
       top->Invalidate();
       Settle(2);
-      RVevoMapNodeOcclusion::SetEnabled(false);
-      // The sprites' fades run to their end first.
-      DrawSheet({}, 12);
-      const Picture all = DrawSheet();
-      Save(all, std::string("TranslucentPileAll_") + c.name + "_" + Name(skin));
-      const size_t drawnAll = canvas->GetLastDrawnChildCount();
-      RVevoMapNodeOcclusion::SetEnabled(true);
-      const Picture p = DrawSheet();
-      Save(p, std::string("Covered_") + c.name + "_" + Name(skin));
-      EXPECT_EQ(drawnAll - canvas->GetLastDrawnChildCount(), size_t(c.hidden));
-      EXPECT_EQ(Differences(p, all), 0);
+      ExpectLeftOutUnchanged(std::string("TranslucentPileAll_") + c.name + "_" + Name(skin),
+                             std::string("Covered_") + c.name + "_" + Name(skin), c.hidden);
     }
   }
 }
@@ -299,6 +306,44 @@ TEST_F(MapDrawingTest, NodesPiledAtOnePlaceAreDrawnAFewTimes) {
     EXPECT_LE(Distance(p.At(210, 250), kGroupFill), 10);
     EXPECT_LE(Distance(p.At(590, 210), kGroupFill), 10);
     (void)top;
+  }
+}
+
+// A pile of rounded nodes as tall as the top one: an end inside the top
+// node's end is under it with its frame and shadow, however close to the
+// top node's end (before, only ends short of its open corners were).
+// Inside the fills the picture is the whole pile's; on its edges the
+// frames and shadows blend as fewer layers.
+TEST_F(MapDrawingTest, RoundedNodesPiledAtOnePlaceAreDrawnAFewTimes) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    constexpr int kPile = 200;
+    std::vector<RGUIVevoMapNode*> pile;
+    for (int i = 0; i < kPile; ++i) {
+      const float width = 390 + float(i % 5) * 2;
+      pile.push_back(Node(nullptr, 200, 200, width, 60, i % 2 ? kBlue : kOrange));
+    }
+    pile.push_back(Node(nullptr, 200, 200, 400, 60, kGroupFill));
+    for (RGUIVevoMapNode* node : pile) {
+      node->nsNodeShape = 6;
+      node->Invalidate();
+    }
+    Settle(2);
+    RVevoMapNodeOcclusion::SetEnabled(false);
+    DrawSheet({}, 12);
+    const Picture all = DrawSheet();
+    RVevoMapNodeOcclusion::SetEnabled(true);
+    const Picture p = DrawSheet();
+    Save(p, "RoundedPile_" + Name(skin));
+    EXPECT_LE(canvas->GetLastDrawnChildCount(), 2u);
+    int differences = 0;
+    for (int y = 212; y < 248; ++y) {
+      for (int x = 230; x < 570; ++x)
+        differences += !std::equal(p.At(x, y), p.At(x, y) + 3, all.At(x, y));
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_LE(Distance(p.At(590, 230), kGroupFill), 10);
   }
 }
 
@@ -365,6 +410,49 @@ TEST_F(MapDrawingTest, APileOfTranslucentFillsIsDrawnAFewTimes) {
         }
       }
       EXPECT_LE(most, c.mostDifference);
+    }
+  }
+}
+
+// A plain line whose whole strip lies under a later opaque node is left
+// out as the nodes there are (a pile of nodes at one place has a line per
+// node under it); one that reaches past the fill, or lies under a
+// translucent one, is drawn. A level line may lie closer to the fill's
+// edge than its width's mitres would reach. The picture is the same
+// either way.
+TEST_F(MapDrawingTest, ALineWhollyUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
+  struct LineCase {
+    const char* name;
+    RRectF parent, child;  // top, left, bottom, right
+    uint8_t overAlpha;
+    int hidden;  // of the two nodes and the line between them
+  };
+  const RRectF over{300, 400, 500, 700};
+  const LineCase cases[] = {
+      {"BetweenNodesUnderTheFill", {380, 450, 410, 510}, {420, 600, 450, 640}, 255, 3},
+      {"FromANodeOutside", {380, 100, 420, 180}, {420, 600, 450, 640}, 255, 1},
+      {"UnderATranslucentFill", {380, 450, 410, 510}, {420, 600, 450, 640}, 128, 0},
+      {"LevelNearTheEdge", {306, 450, 326, 510}, {306, 600, 326, 640}, 255, 1},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      NewMap(skin);
+      auto at = [&](RGUIVevoMapNode* parent, const RRectF& r) {
+        return Node(parent, r.left, r.top, r.right - r.left, r.bottom - r.top, kBlue);
+      };
+      RGUIVevoMapNode* parent = at(nullptr, c.parent);
+      at(parent, c.child);
+      RGUIVevoMapConnection* line = parent->GetConnectionByIndex(0);
+      line->cColor = kLineRed;
+      line->fLineWidth = 10;
+      Node(nullptr, over.left, over.top, over.right - over.left, over.bottom - over.top,
+           RColorRGBA(kOrange.r, kOrange.g, kOrange.b, c.overAlpha));
+      Settle(2);
+      ASSERT_NE(line->pathState, nullptr);
+      ExpectLeftOutUnchanged(std::string("LineUnderFillAll_") + c.name + "_" + Name(skin),
+                             std::string("LineUnderFill_") + c.name + "_" + Name(skin), c.hidden);
     }
   }
 }
