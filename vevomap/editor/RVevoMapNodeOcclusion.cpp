@@ -96,7 +96,6 @@ bool RVevoMapNodeOcclusion::CoverOf(RGUIVevoMapNode* node, Cover& cover) const {
   cover.rect = RectOf(*node);
   cover.radius = BuiltRadius(radius, built.x, built.y);
   cover.clear = 1.0f - alpha / 255.0f;
-  cover.overhang = ShapeOverhang(node);
   return true;
 }
 
@@ -105,33 +104,15 @@ bool RVevoMapNodeOcclusion::Hides(const Cover& c, const Drawn& d) {
   const float extentSide[4] = {d.extent.top, d.extent.left, d.extent.bottom, d.extent.right};
   const float coverSide[4] = {c.rect.top, c.rect.left, c.rect.bottom, c.rect.right};
   bool onEdge[4];
-  bool shapeOnly[4];
-  for (int s = 0; s < 4; ++s) {
-    // A side only the shape reaches may lie on the cover's edge;
-    // otherwise it leaves room for the overhang of shape and badges.
-    shapeOnly[s] = Same(extentSide[s], rectSide[s]);
-    onEdge[s] = shapeOnly[s] && Same(rectSide[s], coverSide[s]);
-  }
-  // The end of a shape with the cover's corners, between two of the
-  // cover's edges (a node as tall as the one over it in a pile), lies
-  // within the cover's end; its frame and shadow there reach no farther
-  // than the cover's own around that end, as on the edges.
-  const bool sameCorners = d.rounded && Same(d.radius, c.radius) && d.overhang <= c.overhang;
-  bool nested[4];
-  for (int s = 0; s < 4; ++s) {
-    const bool within = s < 2 ? rectSide[s] >= coverSide[s] : rectSide[s] <= coverSide[s];
-    nested[s] = !onEdge[s] && sameCorners && shapeOnly[s] && within && onEdge[(s + 1) % 4] &&
-                onEdge[(s + 3) % 4];
-  }
   float drawn[4];
   for (int s = 0; s < 4; ++s) {
     const float out = s < 2 ? -1.0f : 1.0f;
-    if (onEdge[s] || nested[s]) {
-      drawn[s] = onEdge[s] ? coverSide[s] : rectSide[s];
-      continue;
-    }
-    drawn[s] = extentSide[s] + out * d.overhang;
-    if (out < 0 ? drawn[s] < coverSide[s] : drawn[s] > coverSide[s]) return false;
+    // A side only the shape reaches may lie on the cover's edge;
+    // otherwise it leaves room for the overhang of shape and badges.
+    const bool shapeOnly = Same(extentSide[s], rectSide[s]);
+    onEdge[s] = shapeOnly && Same(rectSide[s], coverSide[s]);
+    drawn[s] = onEdge[s] ? coverSide[s] : extentSide[s] + out * d.overhang;
+    if (!onEdge[s] && (out < 0 ? drawn[s] < coverSide[s] : drawn[s] > coverSide[s])) return false;
   }
   if (c.radius <= 0) return true;
   // A corner of the cover is open: what reaches into its square must be
@@ -142,8 +123,7 @@ bool RVevoMapNodeOcclusion::Hides(const Cover& c, const Drawn& d) {
       const float hIn = h == 1 ? coverSide[1] + c.radius : coverSide[3] - c.radius;
       const bool meets = (v == 0 ? drawn[0] < vIn : drawn[2] > vIn) &&
                          (h == 1 ? drawn[1] < hIn : drawn[3] > hIn);
-      const bool ownCorner = onEdge[v] && onEdge[h] && d.rounded && d.radius >= c.radius;
-      if (meets && !ownCorner && !nested[v] && !nested[h]) return false;
+      if (meets && !(onEdge[v] && onEdge[h] && d.rounded && d.radius >= c.radius)) return false;
     }
   }
   return true;

@@ -14,11 +14,8 @@
 // translucent layers, a few steps of a channel, and those may differ). One exception makes a pile collapse:
 // where the hidden node's shape has an edge or corner on the very edge or
 // corner of the cover (the same place and shape drawn again on top), its
-// shadow, frame and edge pixels there count as covered, and so do those
-// around an end of the cover's corners that lies between two such edges
-// and within the cover's end (a node as tall as the one over it, and
-// shorter); only such piles change the picture, by the blending of the
-// edges drawn over each other.
+// shadow, frame and edge pixels there count as covered; only such piles
+// change the picture, by the blending of the edges drawn over each other.
 // Highlighted and selected nodes, nodes showing their content buttons,
 // nodes drawn far (RVevoMapFarView) and every other child are always
 // drawn, but lines: a plain line (no label, end shape or highlight) whose
@@ -58,8 +55,6 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   struct Cover {
     RRectF rect;
     float radius = 0;  // of its rounded corners
-    // How far its shape's shadow and frame reach past it.
-    float overhang = 0;
     // The share of what lies under it that shows through every fill
     // known to cover it (0: opaque).
     float clear = 1;

@@ -309,44 +309,6 @@ TEST_F(MapDrawingTest, NodesPiledAtOnePlaceAreDrawnAFewTimes) {
   }
 }
 
-// A pile of rounded nodes as tall as the top one: an end inside the top
-// node's end is under it with its frame and shadow, however close to the
-// top node's end (before, only ends short of its open corners were).
-// Inside the fills the picture is the whole pile's; on its edges the
-// frames and shadows blend as fewer layers.
-TEST_F(MapDrawingTest, RoundedNodesPiledAtOnePlaceAreDrawnAFewTimes) {
-  for (const char16_t* skin : {u"Day", u"Night"}) {
-    SCOPED_TRACE(Name(skin));
-    NewMap(skin);
-    constexpr int kPile = 200;
-    std::vector<RGUIVevoMapNode*> pile;
-    for (int i = 0; i < kPile; ++i) {
-      const float width = 390 + float(i % 5) * 2;
-      pile.push_back(Node(nullptr, 200, 200, width, 60, i % 2 ? kBlue : kOrange));
-    }
-    pile.push_back(Node(nullptr, 200, 200, 400, 60, kGroupFill));
-    for (RGUIVevoMapNode* node : pile) {
-      node->nsNodeShape = 6;
-      node->Invalidate();
-    }
-    Settle(2);
-    RVevoMapNodeOcclusion::SetEnabled(false);
-    DrawSheet({}, 12);
-    const Picture all = DrawSheet();
-    RVevoMapNodeOcclusion::SetEnabled(true);
-    const Picture p = DrawSheet();
-    Save(p, "RoundedPile_" + Name(skin));
-    EXPECT_LE(canvas->GetLastDrawnChildCount(), 2u);
-    int differences = 0;
-    for (int y = 212; y < 248; ++y) {
-      for (int x = 230; x < 570; ++x)
-        differences += !std::equal(p.At(x, y), p.At(x, y) + 3, all.At(x, y));
-    }
-    EXPECT_EQ(differences, 0);
-    EXPECT_LE(Distance(p.At(590, 230), kGroupFill), 10);
-  }
-}
-
 // A pile whose fills are not quite opaque (a colour schema's alpha of 254)
 // or still fading in is drawn far fewer times than it has nodes: under
 // enough fills what lies below no longer shows. With the schema's alpha
