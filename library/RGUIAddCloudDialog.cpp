@@ -33,8 +33,6 @@ RGUIButton* NewServiceButton(int id, RGUIControl* dialog, const char16_t* text,
 // clipped.
 RGUIAddCloudDialog::RGUIAddCloudDialog(bool bUseDPI) : RGUIDialogFrame(-1, bUseDPI, false) {}
 
-float RGUIAddCloudDialog::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
-float RGUIAddCloudDialog::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 
 void RGUIAddCloudDialog::BuildParts() {
   if (pTitle != nullptr) return;

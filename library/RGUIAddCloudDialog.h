@@ -63,8 +63,6 @@ class RGUIAddCloudDialog : public RGUIDialogFrame {
  protected:
   void Choose(int serviceType);
   void WarnAboutBeta(bool googleDrive, int okId, int cancelId);
-  float ScaleX(float v) const;
-  float ScaleY(float v) const;
 
   // ---- The frame's questions ----
   bool IsDialogOpen() const override { return bShown; }

@@ -60,8 +60,6 @@ RGUICloudConflictDialog::~RGUICloudConflictDialog() {
   if (pNameDialog && RInput::IsRegistered(pNameDialog)) pNameDialog->DeleteLater();
 }
 
-float RGUICloudConflictDialog::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
-float RGUICloudConflictDialog::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 
 void RGUICloudConflictDialog::BuildParts() {
   LoadBackdrop();
@@ -106,14 +104,7 @@ void RGUICloudConflictDialog::BuildParts() {
 
 void RGUICloudConflictDialog::Show() {
   if (bShown) return;
-  const float screenW = GetScreenWidth();
-  const float screenH = GetScreenHeight();
-  const float w = std::min(ScaleX(400), screenW - ScaleX(50));
-  const float h = std::min(ScaleY(550), screenH - ScaleY(50));
-  SetSize(w, h);
-  SetPosition((screenW - w) * 0.5f, (screenH - h) * 0.5f);
-  SetVisible(true);
-  InvalidateAll(false);
+  ShowCentred(ScaleX(400), ScaleY(550));
   CloseSharedAlert();
   ResetNameDialog();
   RGUIContextMenu::CloseAllContextMenus();

@@ -71,8 +71,6 @@ class RGUICloudConflictDialog : public RGUIDialogFrame {
   void BuildParts();
   void Queue(int32_t kind, const std::u16string& text);
   void ResetNameDialog();
-  float ScaleX(float v) const;
-  float ScaleY(float v) const;
   // Waits for the editor's save, makes it leave and queues the kept local
   // version; then posts the close. Its own thread.
   static void KeepLocalTask(RGUICloudConflictDialog* dialog, std::u16string path,

@@ -39,8 +39,6 @@ RGUICloudDriveAccount::RGUICloudDriveAccount(RGUICloudFileList* list, RCloudDriv
   BuildParts();
 }
 
-float RGUICloudDriveAccount::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
-float RGUICloudDriveAccount::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 
 void RGUICloudDriveAccount::BuildParts() {
   LoadBackdrop();
@@ -99,14 +97,7 @@ void RGUICloudDriveAccount::BuildParts() {
 
 void RGUICloudDriveAccount::Show() {
   if (bShown) return;
-  const float screenW = GetScreenWidth();
-  const float screenH = GetScreenHeight();
-  const float w = std::min(ScaleX(400), screenW - ScaleX(50));
-  const float h = std::min(ScaleY(550), screenH - ScaleY(50));
-  SetSize(w, h);
-  SetPosition((screenW - w) * 0.5f, (screenH - h) * 0.5f);
-  SetVisible(true);
-  InvalidateAll(false);
+  ShowCentred(ScaleX(400), ScaleY(550));
   bShown = true;
   // A page whose drive has no client, or whose client is gone, has nobody
   // to ask.

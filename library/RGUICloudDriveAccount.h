@@ -72,8 +72,6 @@ class RGUICloudDriveAccount : public RGUIDialogFrame {
   // signed in).
   void Refuse(const std::u16string& message);
   void ShowUsage(uint64_t used, uint64_t total);
-  float ScaleX(float v) const;
-  float ScaleY(float v) const;
 
   RGUIShape shpBackground;
   RGUIStaticText* pEmailLabel = nullptr;         // child

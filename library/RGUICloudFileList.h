@@ -447,6 +447,9 @@ class RGUICloudFileList : public RGUIBaseFileList {
   std::vector<std::u16string> CheckedPaths() const;
   // The account panel itself, once the connection probe said online.
   void OpenAccountPanelNow();
+  // False, with the notice saying why, while the drive has no client or no
+  // saved session.
+  bool MayCreateItems();
   // The cloud path the editor's open map has in this drive ("" for none).
   std::u16string EditorCloudPath() const;
   bool EditorAlive() const;

@@ -63,16 +63,21 @@ void RGUICloudFileList::ShowNamePrompt(const std::u16string& title, const std::u
   pNameDialog->Show(0, title, okId, cancelId, this, okText, cancelText, 0, u"Next");
 }
 
-void RGUICloudFileList::CreateNewMap() {
+bool RGUICloudFileList::MayCreateItems() {
   if (pClient == nullptr) {
     SetPendingAlert(Tr(u"Cloud service is not yet connected."));
-    return;
+    return false;
   }
   if (!pClient->HasSavedSession()) {
     SetPendingAlert(Tr(u"First, you need to sign in to the cloud service") + u": " +
                     GetDriveTypeName());
-    return;
+    return false;
   }
+  return true;
+}
+
+void RGUICloudFileList::CreateNewMap() {
+  if (!MayCreateItems()) return;
   if (EditorAlive() && pEditor->IsShown() && pEditor->IsModified()) {
     pEditor->PromptSaveChanges(false, kSaveAnswered, kSaveCancelled, this);
     return;
@@ -81,15 +86,7 @@ void RGUICloudFileList::CreateNewMap() {
 }
 
 void RGUICloudFileList::CreateNewFolder() {
-  if (pClient == nullptr) {
-    SetPendingAlert(Tr(u"Cloud service is not yet connected."));
-    return;
-  }
-  if (!pClient->HasSavedSession()) {
-    SetPendingAlert(Tr(u"First, you need to sign in to the cloud service") + u": " +
-                    GetDriveTypeName());
-    return;
-  }
+  if (!MayCreateItems()) return;
   ShowNamePrompt(Tr(u"New Folder"), u"", Tr(u"Create"), kFolderNamed, Tr(u"Cancel"), 129);
 }
 

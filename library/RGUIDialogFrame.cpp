@@ -1,5 +1,6 @@
 #include "library/RGUIDialogFrame.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "gui/core/RControlOutput.h"
@@ -35,6 +36,20 @@ void RGUIDialogFrame::SkinBackdrop() {
 void RGUIDialogFrame::PlaceBackdrop(float screenWidth, float screenHeight) {
   sprBackdrop.SetPosition(0, 0);
   sprBackdrop.SetSize(screenWidth, screenHeight);
+}
+
+float RGUIDialogFrame::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
+float RGUIDialogFrame::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
+
+void RGUIDialogFrame::ShowCentred(float width, float height) {
+  const float screenW = GetScreenWidth();
+  const float screenH = GetScreenHeight();
+  const float w = std::min(width, screenW - ScaleX(50));
+  const float h = std::min(height, screenH - ScaleY(50));
+  SetSize(w, h);
+  SetPosition((screenW - w) * 0.5f, (screenH - h) * 0.5f);
+  SetVisible(true);
+  InvalidateAll(false);
 }
 
 RRectF RGUIDialogFrame::DialogRect(const RRectF& rect, float scale) const {

@@ -50,6 +50,12 @@ class RGUIDialogFrame : public RGUIControl {
   void LoadBackdrop();
   void SkinBackdrop();
   void PlaceBackdrop(float screenWidth, float screenHeight);
+  // Shows the dialog centred on the screen at most width by height, 50
+  // (scaled as the dialog is) inside the screen's edges.
+  void ShowCentred(float width, float height);
+  // Lengths scaled for the screen's density when the dialog is.
+  float ScaleX(float v) const;
+  float ScaleY(float v) const;
   RRectF DialogRect(const RRectF& rect, float scale) const;
 
   RSprite sprBackdrop;

@@ -106,8 +106,6 @@ void RGUIFileBrowser::CopyFileBrowser(RGUIControl& target, const RGUIControl& so
   to.iActionId = from.iActionId;
 }
 
-float RGUIFileBrowser::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
-float RGUIFileBrowser::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 
 void RGUIFileBrowser::BuildParts() {
   sprPanel.SetAnimationGroup(u"GUI/Misc");

@@ -112,8 +112,6 @@ class RGUIFileBrowser : public RGUIDialogFrame {
 
  protected:
   void BuildParts();
-  float ScaleX(float v) const;
-  float ScaleY(float v) const;
 
   std::u16string ResolveStartFolder(const std::u16string& start) const;
   void ShowPlaces(int flags);
