@@ -4,7 +4,10 @@
 # before the start: opens a 3-node map handed on the command line, opens
 # the theme list from the navigation bar's menu, picks "Standard Dark" and
 # accepts it, opens the settings menu, turns the Mode switch to Night and
-# opens the settings menu again. Each step is photographed into
+# opens the settings menu again, then opens the export menu from the
+# view-mode menu's "Export", expands the text item and presses its
+# "Create TXT", answering the desktop's save chooser with a stand-in on
+# PATH, and checks the outline written. Each step is photographed into
 # build/test-artifacts/ as EditorSession_<n>_<step>.png. Exits non-zero
 # when the program is gone, a step changes nothing on screen, or the Night
 # skin was not stored.
@@ -52,7 +55,13 @@ printf '<>\n<UI Skin="Day"></UI>\n</>\n' >"$settings/Graphics.xml"
 export LIBGL_ALWAYS_SOFTWARE=1
 # A sanitizer build's exit report is not this session's business.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-start_program "$home" "$map"
+# The desktop's save chooser: a stand-in first on PATH that answers with
+# the export's target, as the real one would after the user's choice.
+outline="$work/exports/Session.txt"
+mkdir -p "$work/bin" "$work/exports"
+printf '#!/bin/sh\necho "%s"\n' "$outline" >"$work/bin/zenity"
+chmod +x "$work/bin/zenity"
+PATH="$work/bin:$PATH" start_program "$home" "$map"
 
 # Navigation bar: its menu item; the view-mode menu's rows; the first two
 # themes; the settings menu's Mode switch.
@@ -62,6 +71,11 @@ SETTINGS_ROW="1056 519"
 STANDARD_DARK="1113 44"
 CANVAS="300 650"
 MODE_SWITCH="1152 168"
+EXPORT_ROW="1055 473"
+# The export menu scrolled to its end: the text item's title, then, once
+# it is expanded, its button.
+TXT_ITEM="955 560"
+CREATE_TXT="1030 575"
 
 # The canvas's brightness at a spot no node covers.
 canvas_light() { grab "$work/now.png" && [ "$(pixel "$work/now.png" 100 700)" -gt 200 ]; }
@@ -106,5 +120,25 @@ open_menu "opening the navigation bar's menu" $MENU menu_night
 tap $SETTINGS_ROW
 shot_changed "$last" settings_night "opening the settings menu at night"
 settled settings_night
+
+# Export: the view-mode menu's "Export" opens the export menu; the text
+# item expands under a tap and its button writes the outline.
+tap_and_see "closing the settings menu" $CANVAS
+open_menu "opening the navigation bar's menu" $MENU menu_export
+tap $EXPORT_ROW
+shot_changed "$last" export_menu "opening the export menu"
+settled export_menu
+# The wheel over the menu brings its last items into view.
+xdotool mousemove --window "$wid" $TXT_ITEM
+for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; done
+shot_changed "$last" export_end "scrolling the export menu to its end"
+settled export_end
+tap $TXT_ITEM
+shot_changed "$last" export_txt "expanding the text item"
+settled export_txt
+tap $CREATE_TXT
+outline_written() { [ -s "$outline" ] && grep -q "^> Title: " "$outline"; }
+wait_for "the outline written by the text item" outline_written
+shot export_saved
 
 echo "editor-session: passed; pictures in $out (EditorSession_*.png)"
