@@ -153,9 +153,17 @@ class ExportMenuGlTest : public SheetHarness {
     ASSERT_FALSE(editor->IsModified());
     RGUIVevoMapEditor* e = editor;
     const float w = float(sheetWidth), h = float(sheetHeight);
-    // As the application's view routes input: the docked slide-ins first.
+    // As the application's view routes input: the top layer (action bars)
+    // first, then the docked slide-ins.
     app.onEvent = [e, w, h](const RInputEvent& event) {
       RRectF r{0, 0, h, w};
+      const std::vector<RGUIControl*> layer = GetTopLayerOrder();
+      for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
+        RGUIControl* top = *it;
+        if (!IsControlAlive(top) || !top->bVisible || !top->bEnabled) continue;
+        RRectF rect = r;
+        if (top->HandleInput(rect, 1.0f, &event, true)) return;
+      }
       for (RGUIControl* slideIn : GetDockedSlideIns()) {
         if (IsControlAlive(slideIn) && slideIn->HandleInput(r, 1.0f, &event, false)) return;
       }
@@ -613,8 +621,14 @@ TEST_F(ExportMenuGlTest, ButtonsWriteFilesTheirToolsAccept) {
     RGUIActionBar* bar = OpenBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->pButtons[0], nullptr);
-    bar->OnCommand(2002, bar->pButtons[0], nullptr, nullptr);
-    RInput::PostMessageFrom(menu, 2002, bar->pButtons[0]);
+    // Tapped as a user does, once the bar has slid in whole over the menu.
+    float lastY = -1;
+    ASSERT_TRUE(FramesUntil([&] {
+      const bool still = bar->iRelativeY == lastY;
+      lastY = bar->iRelativeY;
+      return still;
+    }));
+    TapControl(bar->pButtons[0]);
     Frames(2);
     ASSERT_FALSE(launched.empty());
     EXPECT_EQ(launched.back(), (std::vector<std::string>{"xdg-open", folder}));
