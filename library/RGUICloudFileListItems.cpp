@@ -344,5 +344,9 @@ void RGUICloudFileList::ShowRecoverableItems(RGUIControl* anchor) {
                   kRecoverBase + i++, this, true);
   }
   menu->SetTextHeight(bUseDPI ? DpiScaleY(20) : 20.0f);
-  menu->Show(anchor != nullptr && IsControlAlive(anchor) ? anchor : this, true);
+  // Centred on the anchor's top and opening downwards where there is no
+  // room above: placed by the last pointer position instead, a menu over a
+  // tall anchor left the window at its top and left edges.
+  menu->ShowForPullDown(anchor != nullptr && IsControlAlive(anchor) ? anchor : this, true, true,
+                        true, true, true, false, true, false);
 }
