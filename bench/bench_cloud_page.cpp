@@ -5,14 +5,16 @@
 // - rebuild_ms: NavigateTo the folder of 1,000 maps, which rebuilds it on
 //   the main thread (LoadListSettings: the listing, 1,000 rows, their
 //   details reads queued, the sort) (goal < 100 ms);
-// - rebuild_again_ms: the same folder rebuilt once more;
+// - rebuild_again_ms: the same folder rebuilt once more (its rows kept);
 // - heap_per_row_kib: heap grown by the rebuild, per row (beside
 //   bench_local_library's details_heap_mib / 2,000 rows);
-// - status_ms: SetItemStatus for each of the 1,000 rows (goal < 10 ms).
+// - status_ms: SetItemStatus for each of the 1,000 rows (goal < 10 ms);
+// - each *_cpu_ms: the same phase in the main thread's processor time.
 // Release build: scripts/bench.sh.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -42,6 +44,14 @@ double NowMs() {
   return std::chrono::duration<double, std::milli>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// The main thread's processor time: on a loaded machine it moves less than
+// the wall clock.
+double CpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
 double HeapKiB() {
@@ -111,19 +121,25 @@ void BM_CloudPage(benchmark::State& state) {
   for (auto _ : state) {
     const double heap = HeapKiB();
     const double start = NowMs();
+    const double startCpu = CpuMs();
     page->NavigateTo(mirror + u"/Folder 0", true);
     state.counters["rebuild_ms"] = NowMs() - start;
+    state.counters["rebuild_cpu_ms"] = CpuMs() - startCpu;
     state.counters["heap_per_row_kib"] = (HeapKiB() - heap) / kMapsPerFolder;
     state.counters["rows"] = page->GetDetailListControl()->GetItemCount();
     state.counters["mirror_entries"] = page->GetFileCount();
     state.counters["in_folder"] = page->GetCurrentPath().empty() ? 0 : 1;
     state.counters["initialised"] = page->IsInitialised();
     const double again = NowMs();
+    const double againCpu = CpuMs();
     page->LoadListSettings();
     state.counters["rebuild_again_ms"] = NowMs() - again;
+    state.counters["rebuild_again_cpu_ms"] = CpuMs() - againCpu;
     const double status = NowMs();
+    const double statusCpu = CpuMs();
     for (const std::u16string& path : shown) page->SetItemStatus(path);
     state.counters["status_ms"] = NowMs() - status;
+    state.counters["status_cpu_ms"] = CpuMs() - statusCpu;
   }
   RMapDetailsPool::GetInstance().CancelFor(page);
   page->SetCloudClient(nullptr);

@@ -275,3 +275,54 @@ RGUIToolBar* RGUIBaseFileList::MakeBreadcrumbBar(const std::u16string& folder, i
   }
   return bar;
 }
+
+RGUIDetailListItem* RGUIBaseFileList::FindRow(const std::u16string& path) const {
+  RGUIDetailList* list = GetDetailList();
+  if (list == nullptr || !IsControlAlive(list)) return nullptr;
+  auto it = rowsByPath.find(path);
+  if (it != rowsByPath.end() && IsControlAlive(it->second, RGUIDetailListItem::kType) &&
+      it->second->GetHiddenInfo() == path)
+    return it->second;
+  // Within a rebuild the index holds every row; elsewhere a row may have
+  // taken another path (a rename) since.
+  if (bRebuilding) return nullptr;
+  return list->FindItemByHiddenInfo(path);
+}
+
+void RGUIBaseFileList::IndexShownRows() {
+  rowsByPath.clear();
+  rowsInUse.clear();
+  RGUIDetailList* list = GetDetailList();
+  if (list == nullptr || !IsControlAlive(list)) return;
+  for (int i = 0, count = list->GetItemCount(); i < count; ++i) {
+    if (RGUIDetailListItem* row = list->GetItem(i)) rowsByPath.emplace(row->GetHiddenInfo(), row);
+  }
+}
+
+void RGUIBaseFileList::KeepRow(const std::u16string& path, RGUIDetailListItem* row) {
+  rowsByPath[path] = row;
+  rowsInUse.insert(row);
+}
+
+void RGUIBaseFileList::RemoveRowsNotInUse() {
+  RGUIDetailList* list = GetDetailList();
+  if (list == nullptr || !IsControlAlive(list)) return;
+  std::vector<RGUIDetailListItem*> gone;
+  const int count = list->GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIDetailListItem* row = list->GetItem(i);
+    if (row != nullptr && rowsInUse.count(row) == 0) gone.push_back(row);
+  }
+  for (RGUIDetailListItem* row : gone) {
+    const std::u16string path = row->GetHiddenInfo();
+    OnRowDropped(path);
+    if (auto it = rowsByPath.find(path); it != rowsByPath.end() && it->second == row)
+      rowsByPath.erase(it);
+  }
+  if (gone.empty()) return;
+  if (static_cast<int>(gone.size()) == count) {
+    list->RemoveAllItems();
+    return;
+  }
+  for (RGUIDetailListItem* row : gone) list->RemoveItem(row);
+}

@@ -11,12 +11,15 @@
 // Operations report failure by their result or by a message to the user.
 #include <atomic>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
 #include "gui/core/RGUIControl.h"
 
 class RGUIDetailList;
+class RGUIDetailListItem;
 class RGUIToolBar;
 
 class RGUIBaseFileList : public RGUIControl {
@@ -160,6 +163,21 @@ class RGUIBaseFileList : public RGUIControl {
   // Shows the import dialog.
   virtual void ShowImportDialog() { ShowNotAvailable(); }
 
+  // -- rows kept across rebuilds, found by the path they show --
+  // The live row showing the path: the row index first; outside a rebuild
+  // a search of the rows (a row may have taken another path since).
+  RGUIDetailListItem* FindRow(const std::u16string& path) const;
+  // The rebuild begins: the index holds the rows shown now, none in use.
+  void IndexShownRows();
+  // The row shows the path and stays at the end of this rebuild.
+  void KeepRow(const std::u16string& path, RGUIDetailListItem* row);
+  // Rows the running rebuild neither made nor kept are removed.
+  void RemoveRowsNotInUse();
+  // A row removed by RemoveRowsNotInUse showed the path.
+  virtual void OnRowDropped(const std::u16string& /*path*/) {}
+  std::unordered_map<std::u16string, RGUIDetailListItem*> rowsByPath;
+  std::unordered_set<const RGUIDetailListItem*> rowsInUse;
+  bool bRebuilding = false;
   std::atomic<int> iSortBy{1};
   std::atomic<bool> bInitialised{false};
   std::atomic<bool> bReloadRequest{false};

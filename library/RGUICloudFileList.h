@@ -57,6 +57,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -505,6 +506,12 @@ class RGUICloudFileList : public RGUIBaseFileList {
   bool bWasShownSized = false;
   mutable std::mutex mtxAlert;
   PendingAlert pendingAlert;
+  // The folder the rows were built for, and the modified time of each map
+  // whose details were asked for since: a rebuild of the same folder keeps
+  // its rows and reads only what changed.
+  std::u16string sFolderAtRebuild;
+  std::unordered_map<std::u16string, int64_t> detailsAsked;
+  void OnRowDropped(const std::u16string& path) override { detailsAsked.erase(path); }
 
  private:
   void SyncThreadLoop();

@@ -186,7 +186,13 @@ bool RGUICloudFileList::OnSignInCommand(int id, void* data1, bool& answer) {
     case kCodeQuery:
     case kCodeDeactivated:
     case kCodeOther:
+      return true;
     case kCodeActivated:
+      // Pressing the code button takes the code without ending the field's
+      // editing first.
+      if (pCodeField != nullptr && IsControlAlive(pCodeField) && pCodeButton != nullptr &&
+          IsControlAlive(pCodeButton))
+        pCodeField->AddCompanionControl(pCodeButton);
       return true;
     case kCodeSubmit:
       if (pCodeField != nullptr && IsControlAlive(pCodeField) && pCodeField->HasText()) {

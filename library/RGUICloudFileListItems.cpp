@@ -76,11 +76,28 @@ void RGUICloudFileList::LoadListSettings() {
   } else {
     RFile::ListFolderToMap(folder, entries, false, true, true);
   }
-  // Rows still waiting for their details are made anew.
-  RMapDetailsPool::GetInstance().CancelFor(this);
-  if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->RemoveAllItems();
-  if (!AddFolderEntries(entries)) return;
-  if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->SortItems(iSortBy.load());
+  // The rows of paths still listed are kept with their details: a rebuild
+  // makes only the rows of new paths and removes those of paths gone.
+  const bool liveList = pDetailList != nullptr && IsControlAlive(pDetailList);
+  if (sCurrentFolder != sFolderAtRebuild || !liveList) {
+    // Reads of another folder's rows are of no use now.
+    RMapDetailsPool::GetInstance().CancelFor(this);
+    detailsAsked.clear();
+    if (liveList) pDetailList->RemoveAllItems();
+  }
+  sFolderAtRebuild = sCurrentFolder;
+  IndexShownRows();
+  bRebuilding = true;
+  const bool listed = AddFolderEntries(entries);
+  bRebuilding = false;
+  if (!listed) {
+    if (liveList) pDetailList->RemoveAllItems();
+    rowsByPath.clear();
+    detailsAsked.clear();
+    return;
+  }
+  RemoveRowsNotInUse();
+  if (liveList) pDetailList->SortItems(iSortBy.load());
   SaveLastActivePath(folder);
   BuildBreadcrumb();
   UpdateNewMapButton();
@@ -107,7 +124,7 @@ void RGUICloudFileList::BuildBreadcrumb() {
 RGUIDetailListItem* RGUICloudFileList::MakeItem(const std::u16string& path, bool isFolder) {
   if (pClient == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList)) return nullptr;
   const std::u16string cloudPath = ToCloudPath(path);
-  RGUIDetailListItem* item = pDetailList->FindItemByHiddenInfo(path);
+  RGUIDetailListItem* item = FindRow(path);
   if (isFolder) {
     if (!RFile::IsFolder(path)) RFile::CreateFolderTree(path);
     const uint32_t files = RFile::CountFiles(path);
@@ -124,9 +141,15 @@ RGUIDetailListItem* RGUICloudFileList::MakeItem(const std::u16string& path, bool
     record.sHiddenInfo = path;
     record.pInfoTexts = &info;
     item = item != nullptr ? pDetailList->SetItemContent(item, record) : pDetailList->AddItem(record);
-  } else if (RFile::FileExists(path)) {
+  } else if (const int64_t modified = RFile::GetModifiedTime(path);
+             modified != 0 || RFile::FileExists(path)) {
+    // A kept row whose map is as it was when its details were asked for
+    // shows them, or soon will: nothing is read again.
+    const bool kept = item != nullptr;
+    const auto asked = kept ? detailsAsked.find(path) : detailsAsked.end();
+    const bool current = asked != detailsAsked.end() && asked->second == modified;
     if (item == nullptr) item = pDetailList->AddSimpleItem(u"", BaseNameOf(path), path);
-    if (item != nullptr) {
+    if (item != nullptr && !current) {
       RMapDetailsTask task;
       task.list = this;
       task.resultCommand = kItemAdded;
@@ -139,6 +162,7 @@ RGUIDetailListItem* RGUICloudFileList::MakeItem(const std::u16string& path, bool
       task.title = BaseNameOf(path);
       task.extension = Lower(ExtensionOf(path));
       RMapDetailsPool::GetInstance().Submit(task, pDetailList->GetItemCount());
+      detailsAsked[path] = modified;
     }
   } else {
     RDetailListItemInfo record;
@@ -148,11 +172,13 @@ RGUIDetailListItem* RGUICloudFileList::MakeItem(const std::u16string& path, bool
     AddDownloadRequest({cloudPath, true, false});
   }
   if (item == nullptr) return nullptr;
+  KeepRow(path, item);
   const RColorRGBA accent = RGUIColorManager::GetInstance().GetColor(3);
   item->SetStatusColor(accent, 150, RGUIColorManager::GetInstance().GetTextColor());
   if (!isFolder) SetItemStatus(cloudPath);
   if (!item->bVisible) item->SetVisible(true);
-  UpdateNewMapButton();
+  // A rebuild updates the button once, after its rows.
+  if (!bRebuilding) UpdateNewMapButton();
   return item;
 }
 
@@ -181,9 +207,11 @@ void RGUICloudFileList::ApplyDetailsResult(std::unique_ptr<RMapDetailsResult> re
     // the details; a path not shown changes nothing.
     item = nullptr;
     if (FolderOf(result->mapPath) == GetCurrentFullPath()) {
-      item = pDetailList->FindItemByHiddenInfo(result->mapPath);
-      if (item == nullptr && RFile::FileExists(result->mapPath))
+      item = FindRow(result->mapPath);
+      if (item == nullptr && RFile::FileExists(result->mapPath)) {
         item = pDetailList->AddSimpleItem(u"", result->title, result->mapPath);
+        if (item != nullptr) KeepRow(result->mapPath, item);
+      }
     }
     if (item == nullptr) return;
   }
@@ -316,5 +344,9 @@ void RGUICloudFileList::ShowRecoverableItems(RGUIControl* anchor) {
                   kRecoverBase + i++, this, true);
   }
   menu->SetTextHeight(bUseDPI ? DpiScaleY(20) : 20.0f);
-  menu->Show(anchor != nullptr && IsControlAlive(anchor) ? anchor : this, true);
+  // Centred on the anchor's top and opening downwards where there is no
+  // room above: placed by the last pointer position instead, a menu over a
+  // tall anchor left the window at its top and left edges.
+  menu->ShowForPullDown(anchor != nullptr && IsControlAlive(anchor) ? anchor : this, true, true,
+                        true, true, true, false, true, false);
 }

@@ -82,7 +82,7 @@ void RGUICloudFileList::SetItemStatusText(const std::u16string& cloudPath,
   const std::u16string local = pClient->GetLocalAppFolder() + u"/" + cloudPath;
   // Only rows of the shown folder change.
   if (FolderOf(local) != GetCurrentFullPath()) return;
-  RGUIDetailListItem* item = pDetailList->FindItemByHiddenInfo(local);
+  RGUIDetailListItem* item = FindRow(local);
   if (item == nullptr || !IsControlAlive(item, RGUIDetailListItem::kType)) return;
   item->SetStatusLine(text, code);
 }

@@ -284,15 +284,8 @@ void RGUILocalFileList::LoadListSettings() {
     shownDetails.clear();
   }
   sFolderAtRebuild = sCurrentFolder;
-  rowsByPath.clear();
-  rowsInUse.clear();
+  IndexShownRows();
   rowsMade.clear();
-  if (liveList) {
-    for (int i = 0, count = pDetailList->GetItemCount(); i < count; ++i) {
-      if (RGUIDetailListItem* row = pDetailList->GetItem(i))
-        rowsByPath.emplace(row->GetHiddenInfo(), row);
-    }
-  }
   bRebuilding = true;
   ForgetDiskReads();
   iFolderReads = 0;
@@ -400,40 +393,6 @@ void RGUILocalFileList::OpenFromCache(const std::u16string& cacheFolder) {
   if (pEditor == nullptr || !IsControlAlive(pEditor)) return;
   pEditor->OpenFromCache(cacheFolder);
   pEditor->ShowEditor(kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2], this);
-}
-
-RGUIDetailListItem* RGUILocalFileList::FindRow(const std::u16string& path) const {
-  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return nullptr;
-  auto it = rowsByPath.find(path);
-  if (it != rowsByPath.end() && IsControlAlive(it->second, RGUIDetailListItem::kType) &&
-      it->second->GetHiddenInfo() == path)
-    return it->second;
-  // Within a rebuild the index holds every row; elsewhere a row may have
-  // taken another path (a rename) since.
-  if (bRebuilding) return nullptr;
-  return pDetailList->FindItemByHiddenInfo(path);
-}
-
-void RGUILocalFileList::RemoveRowsNotInUse() {
-  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
-  std::vector<RGUIDetailListItem*> gone;
-  const int count = pDetailList->GetItemCount();
-  for (int i = 0; i < count; ++i) {
-    RGUIDetailListItem* row = pDetailList->GetItem(i);
-    if (row != nullptr && rowsInUse.count(row) == 0) gone.push_back(row);
-  }
-  for (RGUIDetailListItem* row : gone) {
-    const std::u16string path = row->GetHiddenInfo();
-    shownDetails.erase(path);
-    if (auto it = rowsByPath.find(path); it != rowsByPath.end() && it->second == row)
-      rowsByPath.erase(it);
-  }
-  if (gone.empty()) return;
-  if (static_cast<int>(gone.size()) == count) {
-    pDetailList->RemoveAllItems();
-    return;
-  }
-  for (RGUIDetailListItem* row : gone) pDetailList->RemoveItem(row);
 }
 
 bool RGUILocalFileList::IsPromotedRangeDrawn(int count) const {

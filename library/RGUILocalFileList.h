@@ -361,19 +361,11 @@ class RGUILocalFileList : public RGUIBaseFileList {
   // the rows so checked tell whether it still is.
   bool IsRowInOrder(RGUIDetailListItem* row) const;
   std::deque<std::unique_ptr<RMapDetailsResult>> resultsToApply;
-  // The live row showing the path: the row index first, a search of the
-  // rows outside a rebuild.
-  RGUIDetailListItem* FindRow(const std::u16string& path) const;
-  // Rows the running rebuild neither made nor kept are removed at its end.
-  void RemoveRowsNotInUse();
+  void OnRowDropped(const std::u16string& path) override { shownDetails.erase(path); }
   // The view moved: the pool reads the rows now near it first.
   void PromoteRowsNearView();
   // Whether the list's latest draw drew exactly the rows promoted last.
   bool IsPromotedRangeDrawn(int count) const;
-  // Rows by the path they show, refreshed at each rebuild.
-  std::unordered_map<std::u16string, RGUIDetailListItem*> rowsByPath;
-  std::unordered_set<const RGUIDetailListItem*> rowsInUse;
-  bool bRebuilding = false;
   // What a row's shown details were read from, by map path: a kept row
   // whose map still has that time and size is not read again.
   struct ShownDetails {

@@ -340,8 +340,7 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
     if (item != nullptr) {
       // Showing a shown row again would lay it out anew.
       if (!item->bVisible) item->SetVisible(true);
-      rowsByPath[path] = item;
-      rowsInUse.insert(item);
+      KeepRow(path, item);
     }
     return item;
   }
@@ -354,8 +353,7 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
   }
   if (item == nullptr) return nullptr;
   if (!item->bVisible) item->SetVisible(true);
-  rowsByPath[path] = item;
-  rowsInUse.insert(item);
+  KeepRow(path, item);
   // A kept row whose map is as it was when its details were read shows
   // them still: nothing is read.
   if (auto shown = shownDetails.find(path); shown != shownDetails.end()) {

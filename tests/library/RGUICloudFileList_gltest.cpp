@@ -329,6 +329,18 @@ TEST_F(CloudPageSheet, MenusOnScreen) {
     Settle(4);
     EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"  Old.nodl (0 Days Left)",
                                                          u"  Today.nodl (90 Days Left)"}));
+    // The menu's rows lie inside the window.
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      auto* menu = dynamic_cast<RGUIContextMenu*>(c);
+      if (menu == nullptr || !menu->IsOpen()) continue;
+      for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        const RRectF r = menu->GetList()->GetItem(i)->GetScreenRect(true, false);
+        EXPECT_GE(r.top, 0) << i;
+        EXPECT_GE(r.left, 0) << i;
+        EXPECT_LE(r.bottom, float(sheetHeight)) << i;
+        EXPECT_LE(r.right, float(sheetWidth)) << i;
+      }
+    }
     Shot("cloud_page_recover_menu");
     RGUIContextMenu::CloseAllContextMenus();
     Settle(4);

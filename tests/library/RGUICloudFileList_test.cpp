@@ -27,6 +27,7 @@
 #include "support/FakeHttpServer.h"
 #include "newmap/RGUIVevoMapWizard.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIEditTextSingleline.h"
 
 namespace {
 
@@ -490,6 +491,43 @@ TEST_F(CloudPageTest, ALentClientOutlivesThePage) {
   root->AddChild(page);
   page->SetCloudClient(&client);
   EXPECT_TRUE(RCloudDriveBaseAPI::IsAlive(&client));
+}
+
+}  // namespace
+
+namespace {
+
+// Pressing the code button while the code field is being edited: the field
+// keeps its editing through the press, and the release takes the code.
+TEST_F(CloudPageTest, TheCodeButtonIsPressedWithoutEndingTheCodeFieldsEditing) {
+  client.saved = false;
+  client.signedIn = false;
+  Send(RGUICloudFileList::kConnect);
+  Send(RGUICloudFileList::kCodeEntry);
+  page->InvalidateAll(true);
+  page->Update();
+  RGUIEditTextSingleline* field = page->GetCodeField();
+  RGUIButton* button = page->GetCodeButton();
+  ASSERT_TRUE(field->bVisible && button->bVisible);
+  const auto centre = [](RGUIControl* c) {
+    const RRectF r = c->GetScreenRect(true, false);
+    return std::pair<float, float>{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const auto [fx, fy] = centre(field);
+  Press(fx, fy);
+  Release(fx, fy);
+  RInput::DeliverQueuedMessages();
+  ASSERT_TRUE(field->bActivated);
+  field->SetText(u"4/abc");
+  const auto [bx, by] = centre(button);
+  AdvanceClock(1000);
+  Press(bx, by);
+  RInput::DeliverQueuedMessages();
+  EXPECT_TRUE(field->bActivated);
+  Release(bx, by);
+  RInput::DeliverQueuedMessages();
+  EXPECT_TRUE(page->GetBoolValue(RGUICloudFileList::kCodeQuery));
+  EXPECT_EQ(N(page->GetWStringValue(RGUICloudFileList::kCodeQuery)), "4/abc");
 }
 
 }  // namespace

@@ -473,3 +473,78 @@ TEST_F(FileListManagerTest, ACloudPageWithoutASessionAsksToSignInFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Dropbox page through the manager: added, not connected, then
+// disconnected, after which the manager no longer offers it.
+TEST_F(FileListManagerTest, ADropboxPageFromAddingToDisconnecting) {
+  Attach();
+  view->RestoreLastState();
+  Frames(3);
+  const int32_t dropbox = RGUICloudFileList::kDropBox;
+  EXPECT_TRUE(manager->OnCommand(RGUIFileListManager::kDriveChosen, nullptr,
+                                 const_cast<int32_t*>(&dropbox), nullptr));
+  Frames(3);
+  RGUICloudFileList* page = manager->GetCloudList(2);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(manager->GetCurrentPage(), page);
+  EXPECT_TRUE(page->bVisible);
+  EXPECT_EQ(CloudTabsShown(), (std::vector<bool>{false, true, false, true}));
+  // Not connected: the connect and remove buttons, no connect page.
+  EXPECT_TRUE(page->GetConnectButton()->bVisible);
+  EXPECT_TRUE(page->GetRemoveButton()->bVisible);
+  EXPECT_FALSE(page->IsConnectPageShown());
+
+  // Disconnect takes the service folder with it; the manager drops the
+  // page at its next frame and shows the local list.
+  EXPECT_TRUE(page->OnCommand(RGUICloudFileList::kDisconnect, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(fs::exists(data + "/DropBox"));
+  Frames(3);
+  EXPECT_EQ(CurrentPage(), 0);
+  EXPECT_FALSE(page->bVisible);
+  EXPECT_EQ(CloudTabsShown(), (std::vector<bool>{false, false, false, true}));
+  // The page itself lives on and may be added again.
+  EXPECT_TRUE(IsControlAlive(page, RGUICloudFileList::kType));
+}
+
+// Escape through the input ring on a cloud page: an action bar goes with
+// both selection modes and the page stays where it was; then Escape goes
+// up a folder, and at the root asks to close the window.
+TEST_F(FileListManagerTest, EscapeOnACloudPageClosesTheBarThenLeavesTheFolder) {
+  SetMirror(2, true);
+  fs::create_directories(data + "/DropBox/Tarlen/A");
+  Attach();
+  Relayout();
+  Tap(Tab(2));
+  RGUICloudFileList* page = manager->GetCloudList(2);
+  ASSERT_EQ(manager->GetCurrentPage(), page);
+  page->NavigateTo(page->GetRootPath() + u"/A", true);
+  ASSERT_EQ(N(page->GetCurrentPath()), "A");
+  int closes = 0;
+  static int* gCloses = nullptr;
+  gCloses = &closes;
+  RGUIBaseFileList::SetCloseRequestHandler([]() { ++*gCloses; });
+  for (bool deleting : {true, false}) {
+    if (deleting)
+      page->DeleteItems(nullptr);
+    else
+      page->ExportItems(nullptr);
+    Frames(2);
+    ASSERT_TRUE(IsAnyActionBarShown());
+    ASSERT_TRUE(deleting ? page->IsDeleteMode() : page->IsExportMode());
+    Escape();
+    EXPECT_FALSE(IsAnyActionBarShown());
+    EXPECT_FALSE(page->IsDeleteMode());
+    EXPECT_FALSE(page->IsExportMode());
+    EXPECT_EQ(N(page->GetCurrentPath()), "A");
+  }
+  Escape();
+  EXPECT_EQ(N(page->GetCurrentPath()), "");
+  EXPECT_EQ(closes, 0);
+  Escape();
+  EXPECT_EQ(closes, 1);
+  RGUIBaseFileList::SetCloseRequestHandler(nullptr);
+}
+
+}  // namespace
