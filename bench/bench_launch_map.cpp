@@ -93,6 +93,8 @@
 // blend over each other.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
+// TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
+// picture (frameN.png, N its row in the table);
 // TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
 // TARLEN_BENCH_LAUNCH_IDLE=0 leaves out the idle loop,
 // TARLEN_BENCH_LAUNCH_PIXELS=0 the read-back, TARLEN_BENCH_LAUNCH_FRAMES=0
@@ -417,6 +419,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       if (readPixels) {
         frame.hash = ScreenHash();
         readback += Seconds(CLOCK_MONOTONIC) - now;
+        if (const char* shots = std::getenv("TARLEN_BENCH_LAUNCH_SHOTS"); shots && *shots &&
+            (frames.empty() || frames.back().hash != frame.hash))
+          WritePicture(std::string(shots) + "/frame" + std::to_string(frames.size()) + ".png");
       }
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
