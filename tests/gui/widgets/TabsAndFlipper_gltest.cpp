@@ -56,6 +56,19 @@ class TabsSheetTest : public SheetHarness {
     }
     return list;
   }
+  // Four tabs in a row at the sheet's top left, one of them selected.
+  RGUITabBar* RowOfTabs(RInput* target, int selected) {
+    auto* row = new RGUITabBar(true);
+    row->SetPosition(20, 20);
+    row->SetSize(600, 50);
+    for (const char16_t* t : {u"Local", u"Cloud", u"Recent", u"Shared"}) {
+      row->InsertItem(u"", t, 1, target, true, true, u"", u"", -1);
+    }
+    row->SelectItem(selected);
+    row->SetFade(false);
+    root->AddChild(row);
+    return row;
+  }
   RGUIView* Page(const RColorRGBA& colour) {
     auto* page = new RGUIView(true);
     page->backShape.SetType(RGUIShape::kRect);
@@ -74,16 +87,7 @@ TEST_F(TabsSheetTest, TabsBarsAndAFlipPerSkin) {
     NewRoot();
     auto* receiver = new TestControl();
     root->AddChild(receiver);
-
-    auto* row = new RGUITabBar(true);
-    row->SetPosition(20, 20);
-    row->SetSize(600, 50);
-    for (const char16_t* t : {u"Local", u"Cloud", u"Recent", u"Shared"}) {
-      row->InsertItem(u"", t, 1, receiver, true, true, u"", u"", -1);
-    }
-    row->SelectItem(1);
-    row->SetFade(false);
-    root->AddChild(row);
+    RGUITabBar* row = RowOfTabs(receiver, 1);
 
     auto* column = new RGUITabBar(true);
     column->SetPosition(20, 100);
@@ -179,15 +183,7 @@ TEST_F(TabsSheetTest, TheIndicatorStandsAtItsTabInTheFirstFrameAndGlidesAfter) {
   NewRoot();
   auto* receiver = new TestControl();
   root->AddChild(receiver);
-  auto* bar = new RGUITabBar(true);
-  bar->SetPosition(20, 20);
-  bar->SetSize(600, 50);
-  for (const char16_t* t : {u"Local", u"Cloud", u"Recent", u"Shared"}) {
-    bar->InsertItem(u"", t, 1, receiver, true, true, u"", u"", -1);
-  }
-  bar->SelectItem(2);
-  bar->SetFade(false);
-  root->AddChild(bar);
+  RGUITabBar* bar = RowOfTabs(receiver, 2);
   // One tick lays the bar out; its first frame shows the indicator in place.
   Frames(1);
   const RGUIView* indicator = bar->GetIndicator();
