@@ -101,6 +101,16 @@
 // final pictures, Day and Night, are the same to the pixel.
 // The idle loop's figures (idle_*) also give the main-thread CPU of an
 // update at rest and of the map canvas's tick within it.
+// The loop at rest, before -> after it takes the framebuffer's size from
+// the window library's callback rather than asking the X server at every
+// iteration (one run each, load 34-45): wake-ups a second 13.3-14.8 ->
+// 4.95-4.98 (home screen, 10,000 and 50,000 nodes: the five iterations a
+// second are all that is left); idle CPU 0.48-0.57 -> 0.63 % (10,000)
+// and 0.75-2.12 -> 1.01 % (50,000), home 0.44 %, within the load's
+// spread. An update at rest costs the main thread 0.07-0.08 ms at every
+// size (0.04 % of a core at five a second): the rest is the cost of
+// waking on this virtual machine (perf of the idle home screen: ppoll and
+// the kernel's interrupt enabling, no code of the program's own).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
