@@ -105,7 +105,7 @@
 // the window library's callback rather than asking the X server at every
 // iteration (one run each, load 34-45): wake-ups a second 13.3-14.8 ->
 // 4.95-4.98 (home screen, 10,000 and 50,000 nodes: the five iterations a
-// second are all that is left); idle CPU 0.48-0.57 -> 0.63 % (10,000)
+// second are all that is left); idle CPU 0.48-0.60 -> 0.63 % (10,000)
 // and 0.75-2.12 -> 1.01 % (50,000), home 0.44 %, within the load's
 // spread. An update at rest costs the main thread 0.07-0.08 ms at every
 // size (0.04 % of a core at five a second): the rest is the cost of
