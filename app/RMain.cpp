@@ -130,6 +130,27 @@ void WaitForNextFrame(int64_t frameStart) {
   if (!waited) glfwPollEvents();
 }
 
+// The framebuffer's size as the window library last told it (0 before it
+// did): asking for it is a round trip to the X server, which a loop at rest
+// would make at every iteration, waking twice more each time.
+std::atomic<int> g_framebufferWidth{0};
+std::atomic<int> g_framebufferHeight{0};
+
+void OnFramebufferSize(GLFWwindow*, int width, int height) {
+  g_framebufferWidth.store(width);
+  g_framebufferHeight.store(height);
+}
+
+// The size last told, or asked for when none was told yet.
+bool KnownClientSize(GLFWwindow* window, int& width, int& height) {
+  width = g_framebufferWidth.load();
+  height = g_framebufferHeight.load();
+  if (width > 0 || height > 0) return true;
+  if (!Main_GetClientSize(window, width, height)) return false;
+  OnFramebufferSize(window, width, height);
+  return true;
+}
+
 // A zero size only means the window is iconified: resizing to it would put
 // zero view units into the shaders.
 bool ResizeIfChanged(int width, int height) {
@@ -292,8 +313,10 @@ int Main_Start(int argc, char** argv) {
   glfwSetWindowRefreshCallback(window, &Main_OnWindowRefresh);
   glfwSetWindowSizeLimits(window, 400, 300, GLFW_DONT_CARE, GLFW_DONT_CARE);
   Main_InstallWindowCallbacks(window);
+  glfwSetFramebufferSizeCallback(window, &OnFramebufferSize);
   int fbWidth = 0, fbHeight = 0;
   glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
+  OnFramebufferSize(window, fbWidth, fbHeight);
   glViewport(0, 0, fbWidth, fbHeight);
   glfwSwapInterval(1);
   RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
@@ -321,7 +344,7 @@ bool Main_LoopIteration() {
   const int64_t frameStart = Main_GetTickCount();
   glfwMakeContextCurrent(window);
   int width = 0, height = 0;
-  if (Main_GetClientSize(window, width, height)) ResizeIfChanged(width, height);
+  if (KnownClientSize(window, width, height)) ResizeIfChanged(width, height);
   // An idle frame draws nothing and keeps the picture shown.
   if (Main_OnTick()) glfwSwapBuffers(window);
   WaitForNextFrame(frameStart);
@@ -333,6 +356,7 @@ int Main_Finish() {
   StopWakers();
   g_glfwReady.store(false);
   DestroyMainWindow();
+  OnFramebufferSize(nullptr, 0, 0);
   glfwTerminate();
   return 0;
 }

@@ -91,8 +91,30 @@
 // The final picture of 2,000 nodes differs in 1,293 of 960,000 pixels,
 // along the pile's top and bottom edges, where fewer frames and shadows
 // blend over each other.
+// The home screen, before -> after the tab bar's indicator stands at its
+// tab from the bar's first frame instead of gliding in from the corner
+// (four and five runs at load 32-38 on 8 cores): frames after the home
+// screen's first 40 -> 12, final picture minus home frame 0.88-1.18 ->
+// 0.66-0.77 s (final picture 2.11-2.90 -> 1.94-2.94 s, with the start's
+// own spread). What is left is the views' fade-in (an alpha step of 25
+// every 30 ms: 11 steps, about 0.33 s at the least), then nothing; the
+// final pictures, Day and Night, are the same to the pixel.
+// The idle loop's figures (idle_*) also give the main-thread CPU of an
+// update at rest and of the map canvas's tick within it.
+// The loop at rest, before -> after it takes the framebuffer's size from
+// the window library's callback rather than asking the X server at every
+// iteration (one run each, load 34-45): wake-ups a second 13.3-14.8 ->
+// 4.95-4.98 (home screen, 10,000 and 50,000 nodes: the five iterations a
+// second are all that is left); idle CPU 0.48-0.60 -> 0.63 % (10,000)
+// and 0.75-2.12 -> 1.01 % (50,000), home 0.44 %, within the load's
+// spread. An update at rest costs the main thread 0.07-0.08 ms at every
+// size (0.04 % of a core at five a second): the rest is the cost of
+// waking on this virtual machine (perf of the idle home screen: ppoll and
+// the kernel's interrupt enabling, no code of the program's own).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
+// TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
+// picture (frameN.png, N its row in the table);
 // TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
 // TARLEN_BENCH_LAUNCH_IDLE=0 leaves out the idle loop,
 // TARLEN_BENCH_LAUNCH_PIXELS=0 the read-back, TARLEN_BENCH_LAUNCH_FRAMES=0
@@ -417,6 +439,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       if (readPixels) {
         frame.hash = ScreenHash();
         readback += Seconds(CLOCK_MONOTONIC) - now;
+        if (const char* shots = std::getenv("TARLEN_BENCH_LAUNCH_SHOTS"); shots && *shots &&
+            (frames.empty() || frames.back().hash != frame.hash))
+          WritePicture(std::string(shots) + "/frame" + std::to_string(frames.size()) + ".png");
       }
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
@@ -512,7 +537,15 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   // follow the last change, eight quiet seconds.
   const char* idleValue = std::getenv("TARLEN_BENCH_LAUNCH_IDLE");
   if (settled && (!idleValue || std::strcmp(idleValue, "0") != 0)) {
+    RFramePhases::Clear();
     const IdleFigures idle = MeasureIdleLoop();
+    // Where the idle loop's main-thread time went (the settling seconds
+    // included): the updates, and the map canvas's ticks among them.
+    const RFramePhases::Slot update = RFramePhases::Get(RFramePhases::kUpdate);
+    const RFramePhases::Slot canvas = RFramePhases::Get(RFramePhases::kMapCanvasTick);
+    result.Put("idle_update_ms", update.count ? update.cpuMs / update.count : 0);
+    result.Put("idle_updates", update.count);
+    result.Put("idle_canvas_tick_ms", canvas.count ? canvas.cpuMs / canvas.count : 0);
     result.Put("idle_cpu_percent", idle.cpuPercent);
     result.Put("idle_frames_per_s", idle.drawnPerSecond);
     result.Put("idle_wakeups_per_s", idle.wakeupsPerSecond);

@@ -89,6 +89,7 @@ void RGUITabBar::Draw(RRectF& rect, float scale) {
   SetClipRect(IntersectRects(own, savedClip));
   RRectF frame = ContentFrame(rect, scale);
   pIndicator->Draw(frame, scale);
+  bIndicatorDrawn = true;
   SetClipRect(savedClip);
 }
 
@@ -197,5 +198,13 @@ void RGUITabBar::PlaceIndicator(bool column, float minimum) {
     } else {
       pIndicator->AnimateX(pIndicator->GetTargetX() + std::max(W / n, minimum) / 2);
     }
+  }
+  // A glide shows the way from the tab selected before; until the bar has
+  // been drawn there was none on screen, and gliding in from the corner
+  // would only keep the first screens changing for most of a second.
+  if (tab != nullptr && !bIndicatorDrawn) {
+    pIndicator->SetPosition(pIndicator->GetTargetX(), pIndicator->GetTargetY());
+    pIndicator->SetSize(pIndicator->GetPreferredWidth(), pIndicator->GetPreferredHeight());
+    pIndicator->ClearTargets();
   }
 }

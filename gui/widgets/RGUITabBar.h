@@ -2,7 +2,8 @@
 // RGUITabBar (control type 75, element "TabBar"): a tool bar whose items are
 // tabs, radio-style buttons of one length that fill the bar, in a row when
 // the bar is wider than high and in a column otherwise, with a thin
-// selection indicator that glides to the selected tab. Tabs are added and
+// selection indicator that glides to the selected tab (until the bar is first
+// drawn it is placed there at once). Tabs are added and
 // selected with the tool bar's operations; a tab's command selects it and
 // goes on to the item's target.
 //
@@ -54,4 +55,6 @@ class RGUITabBar : public RGUIToolBar {
   float fLastWidth = 0;
   float fLastHeight = 0;
   int iLastSelection = -1;
+  // The indicator has been on screen: from then on it glides.
+  bool bIndicatorDrawn = false;
 };

@@ -2,7 +2,8 @@
 // column with the selection indicator, the title, navigation and corner
 // bars laid out by themselves, and a page flipper caught half-way through
 // a slide; probed for the indicator's colour, the bars' backgrounds and
-// both pages showing at once.
+// both pages showing at once. A tab bar's indicator stands under its tab
+// in the bar's first drawn frame and glides only to a tab chosen later.
 #include <string>
 #include <vector>
 
@@ -55,6 +56,19 @@ class TabsSheetTest : public SheetHarness {
     }
     return list;
   }
+  // Four tabs in a row at the sheet's top left, one of them selected.
+  RGUITabBar* RowOfTabs(RInput* target, int selected) {
+    auto* row = new RGUITabBar(true);
+    row->SetPosition(20, 20);
+    row->SetSize(600, 50);
+    for (const char16_t* t : {u"Local", u"Cloud", u"Recent", u"Shared"}) {
+      row->InsertItem(u"", t, 1, target, true, true, u"", u"", -1);
+    }
+    row->SelectItem(selected);
+    row->SetFade(false);
+    root->AddChild(row);
+    return row;
+  }
   RGUIView* Page(const RColorRGBA& colour) {
     auto* page = new RGUIView(true);
     page->backShape.SetType(RGUIShape::kRect);
@@ -73,16 +87,7 @@ TEST_F(TabsSheetTest, TabsBarsAndAFlipPerSkin) {
     NewRoot();
     auto* receiver = new TestControl();
     root->AddChild(receiver);
-
-    auto* row = new RGUITabBar(true);
-    row->SetPosition(20, 20);
-    row->SetSize(600, 50);
-    for (const char16_t* t : {u"Local", u"Cloud", u"Recent", u"Shared"}) {
-      row->InsertItem(u"", t, 1, receiver, true, true, u"", u"", -1);
-    }
-    row->SelectItem(1);
-    row->SetFade(false);
-    root->AddChild(row);
+    RGUITabBar* row = RowOfTabs(receiver, 1);
 
     auto* column = new RGUITabBar(true);
     column->SetPosition(20, 100);
@@ -172,6 +177,33 @@ TEST_F(TabsSheetTest, TabsBarsAndAFlipPerSkin) {
               1000);
     EXPECT_EQ(CountNear(p, {fr.top, fr.left - 20, fr.bottom, fr.left}, {200, 60, 60, 255}, 8), 0);
   }
+}
+
+TEST_F(TabsSheetTest, TheIndicatorStandsAtItsTabInTheFirstFrameAndGlidesAfter) {
+  NewRoot();
+  auto* receiver = new TestControl();
+  root->AddChild(receiver);
+  RGUITabBar* bar = RowOfTabs(receiver, 2);
+  // One tick lays the bar out; its first frame shows the indicator in place.
+  Frames(1);
+  const RGUIView* indicator = bar->GetIndicator();
+  RGUIControl* third = bar->GetChild(2);
+  EXPECT_EQ(indicator->iRelativeX, third->iRelativeX);
+  EXPECT_EQ(indicator->iWidth, third->iWidth);
+  const Picture p = DrawSheet();
+  Save(p, "TabIndicatorFirstFrame");
+  const RColorRGBA ten = RGUIColorManager::GetInstance().GetColor(10);
+  const RRectF tab = ScreenOf(third);
+  EXPECT_GT(CountNear(p, {tab.bottom - 3, tab.left, tab.bottom, tab.right}, ten, 30), 100);
+  // Once shown, it glides to a tab chosen later: not there a frame on.
+  const float before = indicator->iRelativeX;
+  bar->SelectItem(0);
+  Frames(1);
+  EXPECT_LT(indicator->iRelativeX, before);
+  EXPECT_GT(indicator->iRelativeX, bar->GetChild(0)->iRelativeX);
+  Frames(120);
+  EXPECT_EQ(indicator->iRelativeX, bar->GetChild(0)->iRelativeX);
+  EXPECT_EQ(indicator->iWidth, bar->GetChild(0)->iWidth);
 }
 
 }  // namespace
