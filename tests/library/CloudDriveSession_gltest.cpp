@@ -353,10 +353,10 @@ class CloudDriveSession : public LocalListSheet {
 
   // The session's steps, in order.
   void RunSession() {
-    // The data folder, and the caches of the program's shaders and of the
-    // GL driver, may change.
+    // The data folder, the caches of the program's shaders and of the GL
+    // driver, and the test's own temporary folders may change.
     const std::string home = TestEnv::Home();
-    const std::vector<std::string> kept = {data, home + "/.cache"};
+    const std::vector<std::string> kept = {data, home + "/.cache", home + "/tmp"};
     const std::set<std::string> before = Tree(home, kept);
     side->PointClients(provider);
     RDevice::SetInternetProbeUrl(side->ServerBase());
