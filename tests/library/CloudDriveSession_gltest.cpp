@@ -110,6 +110,9 @@ class CloudSide {
   // Name -> bytes of the files directly in the app folder.
   virtual std::map<std::string, std::string> Files() = 0;
   virtual void Change(const std::string& name, const std::string& bytes) = 0;
+  virtual std::string Requests() { return {}; }
+  // The client took the changes in: the service has none to report now.
+  virtual void ChangesSeen() {}
 };
 
 class DropboxSide : public CloudSide {
@@ -186,6 +189,17 @@ class GoogleDriveSide : public CloudSide {
     }
     std::lock_guard<std::mutex> lock(drive.mutex);
     drive.changesPending = true;
+  }
+
+  void ChangesSeen() override {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    drive.changesPending = false;
+  }
+  std::string Requests() override {
+    std::string text;
+    for (const auto& request : drive.server.Requests())
+      if (request.method != "GET") text += " " + request.method + " " + request.target.substr(0, 40);
+    return text;
   }
 
   FakeGoogleDrive drive;
@@ -278,6 +292,19 @@ class CloudDriveSession : public LocalListSheet {
     return view != nullptr ? view->library->GetCurrentPage() : nullptr;
   }
   RGUIVevoMapEditor* Editor() const { return view->editor; }
+  // The client has no transfer running or waiting.
+  bool ClientIdle() const {
+    RCloudDriveBaseAPI* client = Cloud()->GetCloudClient();
+    return !client->IsUploading() && !client->IsDownloading() &&
+           client->CountPendingUploads() == 0;
+  }
+  // The rows read, shown and laid out.
+  bool RowsSettled() const {
+    RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
+    const RGUIDetailList* rows = Cloud()->GetDetailListControl();
+    return pool.GetPendingCount() == 0 && pool.GetMailboxCount(Cloud()) == 0 &&
+           !rows->bNeedsRebuild && !rows->GetItemContainer()->bNeedsRebuild;
+  }
   RGUIDetailListItem* CloudRow(const std::string& path) const {
     return Cloud()->GetDetailListControl()->FindItemByHiddenInfo(W(path));
   }
@@ -305,9 +332,11 @@ class CloudDriveSession : public LocalListSheet {
       text += " passes " + std::to_string(page->CountFullPasses()) + " signed in " +
               std::to_string(page->GetCloudClient() && page->GetCloudClient()->IsSignedIn()) +
               " saved " + std::to_string(page->GetCloudClient()->HasSavedSession()) +
-              " running " + std::to_string(page->IsSyncRunning()) + " mirror " +
+              " running " + std::to_string(page->IsSyncRunning()) + " cloud time " +
+              N(page->GetCloudClient()->GetCloudTime(u"Trip.nodl")) + " state " +
+              std::to_string(page->GetCloudClient()->GetFileState(u"Trip.nodl")) + " mirror " +
               std::to_string(Read("Trip.nodl").size());
-    return text + " bar " + N(LastBarText());
+    return text + " bars " + std::to_string(Bars().size()) + " bar " + N(LastBarText());
   }
   void Key(uint32_t code, bool control) {
     for (uint32_t message : {256u, 257u}) {
@@ -405,7 +434,7 @@ class CloudDriveSession : public LocalListSheet {
            ASSERT_NO_FATAL_FAILURE(EditSaveAndLeave());
            edited = Read("Trip.nodl");
            ASSERT_FALSE(edited.empty());
-           ASSERT_TRUE(FramesUntil([&] { return CloudBytes("Trip.nodl") == edited; }))
+           ASSERT_TRUE(FramesUntil([&] { return CloudBytes("Trip.nodl") == edited && ClientIdle(); }))
                << State();
            EXPECT_TRUE(SevenZipTests(CloudBytes("Trip.nodl")));
          }},
@@ -413,8 +442,9 @@ class CloudDriveSession : public LocalListSheet {
          [&] {
            cloudVersion = MapBytes(4);
            side->Change("Trip.nodl", cloudVersion);
-           ASSERT_TRUE(FramesUntil([&] { return Read("Trip.nodl") == cloudVersion; }))
+           ASSERT_TRUE(FramesUntil([&] { return Read("Trip.nodl") == cloudVersion && ClientIdle(); }))
                << State();
+           side->ChangesSeen();
            Shot("Downloaded");
          }},
         {"changed on both sides, the conflict dialog keeps both",
@@ -446,24 +476,40 @@ class CloudDriveSession : public LocalListSheet {
            ASSERT_TRUE(FramesUntil([&] {
              return CloudBytes("Trip.nodl") == cloudVersion &&
                     CloudBytes("Trip(2).nodl") == conflictLocal &&
-                    Read("Trip.nodl") == cloudVersion;
+                    Read("Trip.nodl") == cloudVersion && ClientIdle();
            })) << State();
+           side->ChangesSeen();
            EXPECT_EQ(side->Files().size(), 2u);
          }},
         {"a map deleted, then recovered, is uploaded again",
          [&] {
+           // The map is ready (state 1: known and idle), which a deletion
+           // asks of it.
+           ASSERT_TRUE(FramesUntil([&] {
+             return CloudRow(Mirror("Trip(2).nodl")) != nullptr && RowsSettled() &&
+                    Cloud()->GetCloudClient()->GetFileState(u"Trip(2).nodl") == 1;
+           })) << State() << " copy state "
+               << Cloud()->GetCloudClient()->GetFileState(u"Trip(2).nodl");
            RGUIDetailListItem* row = CloudRow(Mirror("Trip(2).nodl"));
-           ASSERT_NE(row, nullptr);
            Click(row->GetSubMenuButton());
+           if (RGUIContextMenu::GetOpenContextMenu() == nullptr) {
+             Shot("NoMenu");
+             FAIL() << State() << " alert " << IsAlertShown();
+           }
            ClickOpenMenuEntry(RGUICloudFileList::kMapDelete);
-           ASSERT_FALSE(Bars().empty());
+           // The bar once it has slid in.
+           ASSERT_TRUE(FramesUntil([&] {
+             const auto bars = Bars();
+             return !bars.empty() && bars.back()->GetTargetX() == bars.back()->iRelativeX &&
+                    bars.back()->GetTargetY() == bars.back()->iRelativeY;
+           }));
            RGUIButton* remove = nullptr;
            for (RGUIButton* button : Bars().back()->pButtons)
              if (button != nullptr && button->iCommandId == RGUICloudFileList::kDeleteBarDelete)
                remove = button;
            Click(remove);
            ASSERT_TRUE(FramesUntil([&] { return CloudBytes("Trip(2).nodl") == "<none>"; }))
-               << State();
+               << State() << side->Requests();
            ASSERT_TRUE(FramesUntil([&] { return !fs::exists(Mirror("Trip(2).nodl")); }));
            // The Recover entry of the settings menu lists the Trash.
            ASSERT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
@@ -474,10 +520,7 @@ class CloudDriveSession : public LocalListSheet {
          }},
         {"disconnected, the service folder and the page are gone",
          [&] {
-           ASSERT_TRUE(FramesUntil([&] {
-             RCloudDriveBaseAPI* client = Cloud()->GetCloudClient();
-             return !client->IsUploading() && !client->IsDownloading();
-           }));
+           ASSERT_TRUE(FramesUntil([&] { return ClientIdle(); }));
            ASSERT_TRUE(Cloud()->OnCommand(RGUICloudFileList::kDisconnectRequest, nullptr,
                                           nullptr, nullptr));
            ASSERT_TRUE(FramesUntil([&] {
