@@ -377,7 +377,8 @@ class RGUICloudFileList : public RGUIBaseFileList {
   bool IsReloadRequested() const { return bReloadRequested.load(); }
   void ClearReloadRequest() { bReloadRequested.store(false); }
 
-  // The work queues: any thread.
+  // The work queues: any thread, but for the restores, which go into the
+  // folder shown when they are asked for (main thread).
   void AddResolutionTask(const RCloudResolutionTask& task);
   void AddOpenRequest(const RCloudOpenRequest& request);
   void AddRestoreRequest(const std::u16string& trashEntry);
@@ -515,6 +516,9 @@ class RGUICloudFileList : public RGUIBaseFileList {
 
  private:
   void SyncThreadLoop();
+  // Whether the editor is alive and shown, and has changes, read under the
+  // application lock; false on the stop signal.
+  bool ReadEditorState(bool& shown, bool& modified);
   // Waits until `ms` of the clock passed, the stop signal or (when
   // `wakeOnResync`) a resync request; false on the stop signal.
   bool SyncWait(int64_t ms, bool wakeOnResync);
@@ -557,7 +561,8 @@ class RGUICloudFileList : public RGUIBaseFileList {
   RMutex mtxTasks{"RCloudFileList::mtxTasks"};
   std::deque<RCloudResolutionTask> qResolutions;
   std::deque<RCloudOpenRequest> qOpenRequests;
-  std::deque<std::u16string> qRestores;
+  // Trash entries with the cloud folder shown when each was asked for.
+  std::deque<std::pair<std::u16string, std::u16string>> qRestores;
   std::deque<RCloudCopyRequest> qCopies;
   std::deque<RCloudDownloadRequest> qDownloads;
 };

@@ -8,7 +8,6 @@
 #include "foundation/RReceiverHooks.h"
 #include "foundation/RStringUtils.h"
 #include "library/RGUICloudFileList.h"
-#include "vevomap/document/RGUIVevoMapEditor.h"
 
 namespace {
 
@@ -49,8 +48,9 @@ void RGUICloudFileList::AddOpenRequest(const RCloudOpenRequest& request) {
 
 void RGUICloudFileList::AddRestoreRequest(const std::u16string& trashEntry) {
   RMutexLock hold(mtxTasks);
-  qRestores.push_back(trashEntry);
+  qRestores.emplace_back(trashEntry, sCurrentFolder);
 }
+
 
 void RGUICloudFileList::AddCopyRequest(const RCloudCopyRequest& request) {
   RMutexLock hold(mtxTasks);
@@ -113,7 +113,10 @@ void RGUICloudFileList::ResolutionTasksStep() {
         continue;
       }
       // The editor is the main thread's: the page hands it the new path.
-      if (pEditor && pEditor->IsShown())
+      // Stopping, the editor counts as hidden: the upload starts now.
+      bool shown = false, modified = false;
+      ReadEditorState(shown, modified);
+      if (shown)
         RReceiverHooks::PostMessageStr(static_cast<RInput*>(this), kEditorPathMoved, newMirror);
       else
         StartUpload(newPath, false, task.bOpenWhenDone);
@@ -172,7 +175,9 @@ void RGUICloudFileList::OpenRequestsStep() {
       RReceiverHooks::QueueActionBarMessage(Tr(message), 0);
       continue;
     }
-    if (pEditor && pEditor->IsShown() && pEditor->IsModified()) {
+    bool shown = false, modified = false;
+    if (!ReadEditorState(shown, modified)) return;
+    if (shown && modified) {
       // The page asks the editor to save first.
       RReceiverHooks::PostMessageStr(static_cast<RInput*>(this), kPressedWhileModified, mirror);
       continue;
@@ -203,13 +208,13 @@ void RGUICloudFileList::UploadFolderTree(const std::u16string& folder) {
 }
 
 void RGUICloudFileList::RestoreRequestsStep() {
-  for (const auto& entry : TakeBatch(mtxTasks, qRestores)) {
+  for (const auto& [entry, shownFolder] : TakeBatch(mtxTasks, qRestores)) {
     const bool isFolder = RFile::IsFolder(entry);
     const std::u16string name = RFile::GetFileNameWithExtension(entry);
     const std::u16string base = isFolder ? name : RFile::GetFileName(entry);
     const std::u16string extension = isFolder ? u"" : RFile::GetExtension(entry);
     std::u16string folder = pClient->GetLocalAppFolder();
-    if (!GetCurrentPath().empty()) folder += u"/" + GetCurrentPath();
+    if (!shownFolder.empty()) folder += u"/" + shownFolder;
     const std::u16string target = FreeImportName(folder + u"/" + name, base, extension);
     RReceiverHooks::PostMessageStr(static_cast<RInput*>(this), kNavigateTo,
                                    RFile::GetFolderPath(target));

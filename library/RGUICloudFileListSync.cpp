@@ -6,13 +6,16 @@
 #include <memory>
 
 #include "cloud/RCloudDriveBaseAPI.h"
+#include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RReceiverHooks.h"
 #include "foundation/RThreadScope.h"
+#include "gui/core/RGUIRegistry.h"
 #include "library/RGUICloudFileList.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 
 namespace {
 
@@ -63,6 +66,58 @@ bool RGUICloudFileList::SyncWait(int64_t ms, bool wakeOnResync) {
     // whenever the thread is woken.
     cvSync.wait_for(lock, std::chrono::milliseconds(std::min<int64_t>(left, 1000)));
   }
+}
+
+namespace {
+
+// One reading of the editor, shared by its reader and the sync thread,
+// which may stop waiting for it first.
+struct EditorReading {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool ready = false;
+  bool shown = false;
+  bool modified = false;
+};
+
+}  // namespace
+
+bool RGUICloudFileList::ReadEditorState(bool& shown, bool& modified) {
+  shown = modified = false;
+  RGUIVevoMapEditor* editor = pEditor;
+  if (editor == nullptr) return !StopRequested();
+  // The editor is read under the application lock, which a reader of its
+  // own takes: a stop given by the lock's holder (the main thread,
+  // mid-frame) must not wait for the sync thread, and the reader touches
+  // only the editor, after asking whether it still lives.
+  auto reading = std::make_shared<EditorReading>();
+  try {
+    std::thread([reading, editor]() {
+      bool isShown = false, isModified = false;
+      {
+        RMutexLock hold(GetAppLock());
+        if (IsControlAlive(editor)) {
+          isShown = editor->IsShown();
+          isModified = isShown && editor->IsModified();
+        }
+      }
+      std::lock_guard<std::mutex> lock(reading->mutex);
+      reading->shown = isShown;
+      reading->modified = isModified;
+      reading->ready = true;
+      reading->done.notify_all();
+    }).detach();
+  } catch (const std::exception&) {
+    return !StopRequested();
+  }
+  std::unique_lock<std::mutex> lock(reading->mutex);
+  while (!reading->ready) {
+    if (StopRequested()) return false;
+    reading->done.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  shown = reading->shown;
+  modified = reading->modified;
+  return true;
 }
 
 void RGUICloudFileList::StartSyncThread() {
