@@ -38,8 +38,17 @@ struct Exchange {
   std::atomic<bool> tooLarge{false};
   std::atomic<bool> stalled{false};
   std::atomic<bool> headed{false};  // the answer's head came
+  std::atomic<int> sends{0};  // the request written out, the library's resends included
+  int allowedSends = 1;
   pplx::cancellation_token_source cancel;
 };
+
+// The library's own sends after the first within one attempt (each an
+// attempt of its own), as far as they were let go.
+uint64_t ExtraSends(const Exchange& exchange) {
+  const int sends = std::min(exchange.sends.load(), exchange.allowedSends);
+  return sends > 1 ? static_cast<uint64_t>(sends - 1) : 0;
+}
 
 // A fresh request per attempt: the library sends a request object once.
 http::http_request CopyRequest(const http::http_request& original,
@@ -169,7 +178,6 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
     const std::string certificate = GetExtraTrustedCertificate();
     uint64_t failures = 0;
     bool refreshed = false;
-    bool resentOnNewClient = false;
     ROAuth2SessionHttp::KeptClient kept;
     const std::shared_ptr<std::atomic<bool>> release = pReleaseRequested;
     while (true) {
@@ -191,18 +199,38 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
       attemptConfig.set_timeout(std::chrono::hours(24));
       attemptConfig.set_chunksize(kProgressChunk);
       TrustExtraCertificate(attemptConfig);
-      bool unanswered = false;  // failed before the answer's head, not by a stall
+      // The library sends a request once more by itself when a kept
+      // connection turns out closed by the server; such a send counts as an
+      // attempt. Only the first attempt goes over kept connections: after a
+      // failure or a pause a client of its own connects afresh, where the
+      // library never sends again, so the attempts stay as counted.
+      const bool onKeptClient = failures == 0 && retryLimit > 0;
+      auto exchange = std::make_shared<Exchange>();
+      exchange->allowedSends = static_cast<int>(
+          std::clamp<int64_t>(static_cast<int64_t>(retryLimit) + 1 - static_cast<int64_t>(failures), 1,
+                              1000));
       try {
         if (release->load()) throw pplx::task_canceled();
-        kept = CloudHttp::SharedClient(*pHttp, base, attemptConfig, certificate);
-        const std::shared_ptr<http::client::http_client> client = kept.client;
+        std::shared_ptr<http::client::http_client> client;
+        if (onKeptClient) {
+          kept = CloudHttp::SharedClient(*pHttp, base, attemptConfig, certificate);
+          client = kept.client;
+        } else {
+          client = std::make_shared<http::client::http_client>(base, attemptConfig);
+        }
         http::http_request attempt = CopyRequest(request, hasBody ? &body : nullptr);
-        auto exchange = std::make_shared<Exchange>();
         exchange->lastMove.store(SteadyMs());
         attempt.set_progress_handler(
-            [release, exchange](http::message_direction::direction direction,
-                                utility::size64_t soFar) {
+            [release, exchange, hasBody](http::message_direction::direction direction,
+                                         utility::size64_t soFar) {
               exchange->lastMove.store(SteadyMs());
+              // Every send reports 0 uploaded once: before its body, or once
+              // a request without one is out. A body beyond the attempts
+              // left is not sent.
+              if (direction == http::message_direction::upload && soFar == 0 &&
+                  exchange->sends.fetch_add(1) + 1 > exchange->allowedSends && hasBody) {
+                exchange->cancel.cancel();
+              }
               if (direction == http::message_direction::download && soFar > kMaxAnswerBytes) {
                 exchange->tooLarge.store(true);
                 exchange->cancel.cancel();
@@ -241,7 +269,7 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
           }
         }
         finished.wait();
-        unanswered = !exchange->stalled.load() && !exchange->headed.load();
+        failures += ExtraSends(*exchange);
         if (exchange->tooLarge.load()) {
           // Refused, not retried: the same answer would come again.
           try {
@@ -252,7 +280,7 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
         }
         response = whole.get();
         statusCode = response.status_code();
-        kept.answered->store(true);
+        if (onKeptClient) kept.answered->store(true);
         if (statusCode == http::status_codes::Unauthorized && !refreshed) {
           refreshed = true;
           std::u16string refreshError;
@@ -271,12 +299,16 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
         return true;
       } catch (const std::exception& error) {
         if (failureText) *failureText = ExceptionText(&error);
-        if (unanswered && kept.answered->load() && !resentOnNewClient && !release->load()) {
-          // A kept connection that the server has closed meanwhile fails
-          // when next used, before any answer; that says nothing of the
-          // service: once more at once, on new connections.
-          resentOnNewClient = true;
-          CloudHttp::ForgetClient(*pHttp, kept.client);
+        // The kept connections may all be gone with the one that failed.
+        if (onKeptClient && kept.client) CloudHttp::ForgetClient(*pHttp, kept.client);
+        // A kept connection the server closed while idle fails when next
+        // written to, before any answer, and the library sends again only
+        // when the failure comes as the answer is awaited. Such a failure
+        // says nothing of the service: the next attempt follows at once.
+        if (onKeptClient && kept.answered && kept.answered->load() && !exchange->headed.load() &&
+            !exchange->stalled.load() && exchange->sends.load() <= 1 && !release->load() &&
+            failures < retryLimit) {
+          ++failures;
           continue;
         }
         if (!release->load() && failures < retryLimit) {

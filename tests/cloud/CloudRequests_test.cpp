@@ -299,6 +299,32 @@ TEST_F(CloudRequests, RequestsReuseConnectionsAndOutliveTheirClose) {
   EXPECT_TRUE(TakeSleeps().empty());
 }
 
+TEST_F(CloudRequests, TheLibrarysResendOnAKeptConnectionCountsAsAnAttempt) {
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  const Case cases[] = {{"without a body", ""}, {"with a body", std::string(50000, 'b')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHttpServer server;
+    const FakeHttpAnswer reset = FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kReset);
+    server.Script({FakeHttpAnswer::Status(200, "first"), reset, reset, reset, reset,
+                   FakeHttpAnswer::Status(200, "fifth")});
+    RefreshingClient client;
+    uint16_t status = 0;
+    http::http_response response;
+    ASSERT_TRUE(client.Send(server.BaseUrl(), "/2/a", status, response, nullptr, 3, c.body));
+    // The kept connection is reset, and so is the library's own send on a
+    // new one: two of the four attempts, the pauses go on from there.
+    EXPECT_FALSE(client.Send(server.BaseUrl(), "/2/b", status, response, nullptr, 3, c.body));
+    EXPECT_EQ(server.RequestCount(), 5u);
+    EXPECT_EQ(TakeSleeps(), (std::vector<int64_t>{4000, 6000}));
+    ASSERT_TRUE(client.Send(server.BaseUrl(), "/2/c", status, response, nullptr, 3, c.body));
+    EXPECT_EQ(response.extract_string(true).get(), "fifth");
+  }
+}
+
 TEST_F(CloudRequests, ThreadsShareTheClientsConnectionsAndItsRelease) {
   FakeHttpServer server;
   server.SetHandler([](const FakeHttpRequest& request) {
