@@ -45,6 +45,12 @@ namespace CloudHttp {
 inline utility::string_t ToLib(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
 inline std::u16string FromLib(const utility::string_t& text) { return RStringUtils::ToUTF16(text); }
 
+// The session whose sign-in or refresh the calling thread runs (nullptr:
+// none). Its service test may meet a 401 and ask for a refresh, which would
+// wait for the busy flag of the very sign-in it runs in. Defined with the
+// refresh.
+const void*& RenewingOnThisThread();
+
 // The session's client for `base` made with `settings` (and trusting
 // `certificate` besides the system's, when not empty): made at the first
 // request and kept, so that later ones reuse its open connections instead
