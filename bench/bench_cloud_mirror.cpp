@@ -7,10 +7,13 @@
 // map the document's save job wrote (BenchLibrary.h), with a cloud and a
 // local time record each. Everything lives below a private data folder.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -155,28 +158,61 @@ void BM_FolderEntries500(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderEntries500)->Unit(benchmark::kMicrosecond);
 
+// The calling thread's time spent runnable but not running, in ns (the
+// kernel's second schedstat field); -1 where the file cannot be read.
+class RunQueueClock {
+ public:
+  RunQueueClock() : m_fd(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+  ~RunQueueClock() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  int64_t WaitedNs() const {
+    char text[128];
+    const ssize_t n = m_fd < 0 ? -1 : pread(m_fd, text, sizeof text - 1, 0);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    unsigned long long running = 0, waiting = 0;
+    return sscanf(text, "%llu %llu", &running, &waiting) == 2 ? static_cast<int64_t>(waiting) : -1;
+  }
+
+ private:
+  int m_fd;
+};
+
+struct ProbeWaits {
+  int64_t longestUs = 0;         // the longest call, as the clock saw it
+  int64_t longestLockedUs = 0;   // the same less the prober's run-queue wait
+};
+
 // Another thread asks for a state over and over while a scan runs; its
 // longest wait bounds the longest hold of the session's lock from below
-// and, with a free core, closely. The same probe over the same time with
-// no scan gives the machine's own stalls (a loaded machine preempts the
-// probe too), reported beside it.
-int64_t LongestProbeUs(MirrorClient& client, const std::function<void()>& during) {
+// and, with a free core, closely. On a loaded machine the prober itself
+// waits for a core, before and after it gets the lock: that run-queue time
+// is taken off each call, leaving the wait for the lock (a holder that is
+// preempted while it holds the lock still counts). The same probe over the
+// same time with no scan gives the machine's own stalls, reported beside it.
+ProbeWaits LongestProbe(MirrorClient& client, const std::function<void()>& during) {
   std::atomic<bool> running{true};
-  std::atomic<int64_t> longest{0};
+  ProbeWaits waits;
   std::thread prober([&]() {
+    const RunQueueClock queue;
     while (running.load()) {
+      const int64_t queuedBefore = queue.WaitedNs();
       const auto start = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(client.GetFileState(u"Folder3/Map 3.nodl"));
-      const int64_t waited = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
-      if (waited > longest.load()) longest = waited;
+      const int64_t waitedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count();
+      const int64_t queuedNs = queuedBefore < 0 ? 0 : queue.WaitedNs() - queuedBefore;
+      waits.longestUs = std::max(waits.longestUs, waitedNs / 1000);
+      waits.longestLockedUs =
+          std::max(waits.longestLockedUs, std::max<int64_t>(0, waitedNs - queuedNs) / 1000);
     }
   });
   during();
   running = false;
   prober.join();
-  return longest.load();
+  return waits;
 }
 
 void BM_LockHoldDuringScan(benchmark::State& state) {
@@ -184,16 +220,22 @@ void BM_LockHoldDuringScan(benchmark::State& state) {
   gCounting = false;
   MirrorClient client(MakeMirror(10000));
   std::u16string error;
-  int64_t scanUs = 0;
-  int64_t idleUs = 0;
+  ProbeWaits scan, idle;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    scanUs = std::max(scanUs, LongestProbeUs(client, [&]() { client.Enumerate(error); }));
+    const ProbeWaits s = LongestProbe(client, [&]() { client.Enumerate(error); });
     const auto took = std::chrono::steady_clock::now() - start;
-    idleUs = std::max(idleUs, LongestProbeUs(client, [&]() { std::this_thread::sleep_for(took); }));
+    const ProbeWaits i = LongestProbe(client, [&]() { std::this_thread::sleep_for(took); });
+    scan.longestUs = std::max(scan.longestUs, s.longestUs);
+    scan.longestLockedUs = std::max(scan.longestLockedUs, s.longestLockedUs);
+    idle.longestUs = std::max(idle.longestUs, i.longestUs);
+    idle.longestLockedUs = std::max(idle.longestLockedUs, i.longestLockedUs);
   }
-  state.counters["longest_wait_scan_ms"] = static_cast<double>(scanUs) / 1000.0;
-  state.counters["longest_wait_idle_ms"] = static_cast<double>(idleUs) / 1000.0;
+  state.counters["longest_wait_scan_ms"] = static_cast<double>(scan.longestUs) / 1000.0;
+  state.counters["longest_wait_idle_ms"] = static_cast<double>(idle.longestUs) / 1000.0;
+  // The goal's figure: the wait for the lock less the prober's run-queue wait.
+  state.counters["lock_wait_scan_ms"] = static_cast<double>(scan.longestLockedUs) / 1000.0;
+  state.counters["lock_wait_idle_ms"] = static_cast<double>(idle.longestLockedUs) / 1000.0;
 }
 BENCHMARK(BM_LockHoldDuringScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 

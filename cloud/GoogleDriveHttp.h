@@ -2,6 +2,7 @@
 // The Google Drive client's request helpers, for cloud/'s sources only
 // (they carry the HTTP library's headers): percent-encoding of inserted
 // values and the reading of JSON values as the drive's texts.
+#include <functional>
 #include <string>
 
 #include "cloud/CloudHttp.h"
@@ -68,6 +69,23 @@ inline web::http::http_request Request(const web::http::method& method,
   request.set_request_uri(pathAndQuery);
   return request;
 }
+
+// How a paged files listing ended.
+enum class PagesEnd {
+  kAll,          // the last page was handed over
+  kTaken,        // the page handler asked for no more
+  kStopped,      // `goOn` said no before a next page
+  kFirstFailed,  // no answer to the first page's request
+  kNextFailed,   // no answer to a next page's request
+  kRefused,      // an answer other than 2xx: `errorText` holds the drive's text
+};
+// Asks `query` and then each next page of it (the same query, the same q
+// and fields, with the page token), handing each page's JSON to `page`
+// (false: enough); `goOn` is asked before each next page. Throws as the
+// JSON reading does. Defined with the listing.
+PagesEnd ForEachPage(RGoogleDriveAPI& api, const std::u16string& query,
+                     const std::function<bool(const web::json::value&)>& page,
+                     const std::function<bool()>& goOn, std::u16string& errorText);
 
 inline void SetJsonBody(web::http::http_request& request, const web::json::value& body) {
   request.set_body(body.serialize(), "application/json");

@@ -431,3 +431,32 @@ void RCloudDriveBaseAPI::DeleteWhenIdle() {
     delete this;
   }
 }
+
+void RCloudDriveBaseAPI::ReleaseWhenIdle() { DeleteWhenIdle(); }
+
+void RCloudDriveBaseAPI::CopyFolderAsync(const std::u16string& source,
+                                         const std::u16string& target, int32_t successId,
+                                         int32_t failureId, RInput* receiver) {
+  CopyAsync(source, target, successId, failureId, receiver);
+}
+
+void RCloudDriveBaseAPI::MoveFolderAsync(const std::u16string& source,
+                                         const std::u16string& target, int32_t successId,
+                                         int32_t failureId, RInput* receiver) {
+  MoveAsync(source, target, successId, failureId, receiver);
+}
+
+void RCloudDriveBaseAPI::RenameFolderAsync(const std::u16string& path,
+                                           const std::u16string& newPath, int32_t successId,
+                                           int32_t failureId, RInput* receiver) {
+  RenameAsync(path, newPath, successId, failureId, receiver);
+}
+
+bool RCloudDriveBaseAPI::DeleteFolder(const std::u16string& path, std::u16string& errorText) {
+  return Delete(path, errorText);
+}
+
+void RCloudDriveBaseAPI::DeleteFolderAsync(const std::u16string& path, int32_t successId,
+                                           int32_t failureId, RInput* receiver) {
+  DeleteAsync(path, successId, failureId, receiver);
+}

@@ -55,6 +55,8 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
 
   // ---- The services' operations ----
   bool Authenticate(const ROAuth2SignInRequest& request) override;
+  // Deletes the client once no scope names it (DeleteWhenIdle).
+  void ReleaseWhenIdle() override;
   virtual int32_t GetServiceType() const = 0;
   // strftime pattern of the service's time texts.
   virtual std::u16string GetCloudTimeFormat() const = 0;
@@ -80,25 +82,27 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   virtual bool CopyToUploadingFolder(const std::u16string& path, std::u16string& errorText);
   virtual void CopyAsync(const std::u16string& source, const std::u16string& target,
                          int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  // A folder is copied, moved, renamed and deleted as a file is: each
+  // Folder slot forwards to the file's own.
   virtual void CopyFolderAsync(const std::u16string& source, const std::u16string& target,
-                               int32_t successId, int32_t failureId, RInput* receiver) = 0;
+                               int32_t successId, int32_t failureId, RInput* receiver);
   virtual void CreateFolderAsync(const std::u16string& path, int32_t successId,
                                  int32_t failureId, RInput* receiver) = 0;
   virtual bool CreateFolder(const std::u16string& path, std::u16string& errorText) = 0;
   virtual void MoveAsync(const std::u16string& source, const std::u16string& target,
                          int32_t successId, int32_t failureId, RInput* receiver) = 0;
   virtual void MoveFolderAsync(const std::u16string& source, const std::u16string& target,
-                               int32_t successId, int32_t failureId, RInput* receiver) = 0;
+                               int32_t successId, int32_t failureId, RInput* receiver);
   virtual void RenameAsync(const std::u16string& path, const std::u16string& newPath,
                            int32_t successId, int32_t failureId, RInput* receiver) = 0;
   virtual void RenameFolderAsync(const std::u16string& path, const std::u16string& newPath,
-                                 int32_t successId, int32_t failureId, RInput* receiver) = 0;
+                                 int32_t successId, int32_t failureId, RInput* receiver);
   virtual bool Delete(const std::u16string& path, std::u16string& errorText) = 0;
   virtual void DeleteAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                            RInput* receiver) = 0;
-  virtual bool DeleteFolder(const std::u16string& path, std::u16string& errorText) = 0;
+  virtual bool DeleteFolder(const std::u16string& path, std::u16string& errorText);
   virtual void DeleteFolderAsync(const std::u16string& path, int32_t successId,
-                                 int32_t failureId, RInput* receiver) = 0;
+                                 int32_t failureId, RInput* receiver);
   virtual bool MapAndPollChanges(const std::u16string& folder, bool recursive, bool setStates,
                                  std::u16string& errorText, bool onlyWhenChanged) = 0;
   virtual bool CompareCloudAndLocalTimes(std::u16string& errorText) = 0;

@@ -41,8 +41,8 @@ concurrency::streams::ostream RCloudFileBuffer::OutputOf(
   return concurrency::streams::ostream(concurrency::streams::streambuf<uint8_t>(buffer));
 }
 
-RCloudFileBuffer::RCloudFileBuffer(int fd, std::ios_base::openmode mode, uint64_t position)
-    : Base(mode), m_fd(fd), m_position(position) {}
+RCloudFileBuffer::RCloudFileBuffer(int fd, std::ios_base::openmode mode, uint64_t start)
+    : Base(mode), m_fd(fd), m_start(start) {}
 
 RCloudFileBuffer::~RCloudFileBuffer() { CloseFile(); }
 
@@ -54,7 +54,8 @@ void RCloudFileBuffer::CloseFile() {
 utility::size64_t RCloudFileBuffer::size() const {
   struct stat info {};
   if (m_fd < 0 || fstat(m_fd, &info) != 0) return 0;
-  return static_cast<utility::size64_t>(info.st_size);
+  const uint64_t bytes = static_cast<uint64_t>(info.st_size);
+  return bytes > m_start ? bytes - m_start : 0;
 }
 
 RCloudFileBuffer::pos_type RCloudFileBuffer::getpos(std::ios_base::openmode mode) const {
@@ -117,7 +118,8 @@ int64_t RCloudFileBuffer::ReadAt(uint8_t* ptr, size_t count, bool advance) {
   if (m_fd < 0 || !can_read()) return -1;
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = pread(m_fd, ptr + done, count - done, static_cast<off_t>(m_position + done));
+    const ssize_t n = pread(m_fd, ptr + done, count - done,
+                            static_cast<off_t>(m_start + m_position + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;

@@ -1,6 +1,8 @@
 #pragma once
 // RCloudFileBuffer: a file as the HTTP library's stream buffer, read from
-// a given offset (an upload's body) or appended to (a download's sink),
+// a given offset (an upload's body; the stream's positions count from that
+// offset, so a rewound body starts there again) or appended to (a
+// download's sink),
 // with every read and write done at once on the calling thread. The
 // library's own file streams hand each chunk to its thread pool and back,
 // two thread switches per chunk, which bound a transfer's speed far below
@@ -23,7 +25,7 @@ class RCloudFileBuffer : public concurrency::streams::details::streambuf_state_m
  public:
   using Base = concurrency::streams::details::streambuf_state_manager<uint8_t>;
 
-  // The file at `systemPath` for reading, positioned at `offset`.
+  // The file at `systemPath` for reading from `offset` on.
   static std::shared_ptr<RCloudFileBuffer> OpenForRead(const std::string& systemPath,
                                                        uint64_t offset);
   // The file at `systemPath` for writing at its end (made when missing).
@@ -71,12 +73,13 @@ class RCloudFileBuffer : public concurrency::streams::details::streambuf_state_m
   pplx::task<void> _close_write() override;
 
  private:
-  RCloudFileBuffer(int fd, std::ios_base::openmode mode, uint64_t position);
+  RCloudFileBuffer(int fd, std::ios_base::openmode mode, uint64_t start);
   // Bytes read at the read position (advanced when `advance`); -1 on a failure.
   int64_t ReadAt(uint8_t* ptr, size_t count, bool advance);
   void CloseFile();
 
   int m_fd = -1;
+  uint64_t m_start = 0;     // the file offset of the read position 0
   uint64_t m_position = 0;  // the read position, or the bytes written
   uint64_t m_written = 0;
 };

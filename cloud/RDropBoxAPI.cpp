@@ -182,8 +182,6 @@ std::u16string RDropBoxAPI::GetContentBase() {
   return Settings().content;
 }
 
-void RDropBoxAPI::ReleaseWhenIdle() { DeleteWhenIdle(); }
-
 // ---- The asynchronous pattern ----
 
 bool RDropBoxAPI::CheckAndClaim(const std::u16string& path, int32_t claim, int32_t failureId,
@@ -224,21 +222,11 @@ void RDropBoxAPI::CopyAsync(const std::u16string& source, const std::u16string& 
   StartWorker([this, record]() { CopyTask(record); });
 }
 
-void RDropBoxAPI::CopyFolderAsync(const std::u16string& source, const std::u16string& target,
-                                  int32_t successId, int32_t failureId, RInput* receiver) {
-  CopyAsync(source, target, successId, failureId, receiver);
-}
-
 void RDropBoxAPI::MoveAsync(const std::u16string& source, const std::u16string& target,
                             int32_t successId, int32_t failureId, RInput* receiver) {
   if (!CheckAndClaim(source, 4, failureId, receiver, false)) return;
   TransferRecord record{source, target, successId, failureId, receiver};
   StartWorker([this, record]() { MoveTask(record); });
-}
-
-void RDropBoxAPI::MoveFolderAsync(const std::u16string& source, const std::u16string& target,
-                                  int32_t successId, int32_t failureId, RInput* receiver) {
-  MoveAsync(source, target, successId, failureId, receiver);
 }
 
 void RDropBoxAPI::RenameAsync(const std::u16string& path, const std::u16string& newPath,
@@ -248,21 +236,11 @@ void RDropBoxAPI::RenameAsync(const std::u16string& path, const std::u16string& 
   StartWorker([this, record]() { RenameTask(record); });
 }
 
-void RDropBoxAPI::RenameFolderAsync(const std::u16string& path, const std::u16string& newPath,
-                                    int32_t successId, int32_t failureId, RInput* receiver) {
-  RenameAsync(path, newPath, successId, failureId, receiver);
-}
-
 void RDropBoxAPI::DeleteAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                               RInput* receiver) {
   if (!CheckAndClaim(path, 7, failureId, receiver, true)) return;
   TransferRecord record{path, {}, successId, failureId, receiver};
   StartWorker([this, record]() { DeleteTask(record); });
-}
-
-void RDropBoxAPI::DeleteFolderAsync(const std::u16string& path, int32_t successId,
-                                    int32_t failureId, RInput* receiver) {
-  DeleteAsync(path, successId, failureId, receiver);
 }
 
 void RDropBoxAPI::CreateFolderAsync(const std::u16string& path, int32_t successId,
@@ -279,10 +257,6 @@ void RDropBoxAPI::QueryAccountAsync(int32_t successId, int32_t failureId, RInput
 void RDropBoxAPI::QueryStorageAsync(int32_t successId, int32_t failureId, RInput* receiver) {
   QueryRecord record{successId, failureId, receiver};
   StartWorker([this, record]() { StorageTask(record); });
-}
-
-bool RDropBoxAPI::DeleteFolder(const std::u16string& path, std::u16string& errorText) {
-  return Delete(path, errorText);
 }
 
 void RDropBoxAPI::ClearPendingUpload(const std::u16string& path, bool keepCopy) {

@@ -42,7 +42,6 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   static std::u16string GetContentBase();
 
   // ---- Session and base operations ----
-  void ReleaseWhenIdle() override;
   bool SetUpAppFolder(std::u16string& errorText) override;
   bool TestService(std::u16string& errorText) override;
   int32_t GetServiceType() const override { return 4; }
@@ -59,25 +58,16 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
                        int32_t progressId, int32_t conflictId, RInput* receiver) override;
   void CopyAsync(const std::u16string& source, const std::u16string& target, int32_t successId,
                  int32_t failureId, RInput* receiver) override;
-  void CopyFolderAsync(const std::u16string& source, const std::u16string& target,
-                       int32_t successId, int32_t failureId, RInput* receiver) override;
   void CreateFolderAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                          RInput* receiver) override;
   bool CreateFolder(const std::u16string& path, std::u16string& errorText) override;
   void MoveAsync(const std::u16string& source, const std::u16string& target, int32_t successId,
                  int32_t failureId, RInput* receiver) override;
-  void MoveFolderAsync(const std::u16string& source, const std::u16string& target,
-                       int32_t successId, int32_t failureId, RInput* receiver) override;
   void RenameAsync(const std::u16string& path, const std::u16string& newPath, int32_t successId,
                    int32_t failureId, RInput* receiver) override;
-  void RenameFolderAsync(const std::u16string& path, const std::u16string& newPath,
-                         int32_t successId, int32_t failureId, RInput* receiver) override;
   bool Delete(const std::u16string& path, std::u16string& errorText) override;
   void DeleteAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                    RInput* receiver) override;
-  bool DeleteFolder(const std::u16string& path, std::u16string& errorText) override;
-  void DeleteFolderAsync(const std::u16string& path, int32_t successId, int32_t failureId,
-                         RInput* receiver) override;
   bool MapAndPollChanges(const std::u16string& folder, bool recursive, bool setStates,
                          std::u16string& errorText, bool onlyWhenChanged) override;
   bool CompareCloudAndLocalTimes(std::u16string& errorText) override;

@@ -65,8 +65,6 @@ RGoogleDriveAPI::RGoogleDriveAPI()
 
 RGoogleDriveAPI::~RGoogleDriveAPI() = default;
 
-void RGoogleDriveAPI::ReleaseWhenIdle() { DeleteWhenIdle(); }
-
 std::u16string RGoogleDriveAPI::CleanValue(const std::u16string& text) {
   std::u16string clean = text;
   RStringUtils::RemoveChars(clean, u"'\"");
@@ -176,31 +174,25 @@ bool RGoogleDriveAPI::FindAppFolder() {
     const std::u16string query =
         u"drive/v3/files?q=(trashed=false+and+mimeType='application/vnd.google-apps.folder')"
         u"&pageSize=1000&fields=nextPageToken,files(id,name)";
-    std::u16string pageToken;
-    // Every page: a second app folder would hide the user's maps.
-    do {
-      http::http_response response;
-      uint16_t status = 0;
-      std::u16string pathAndQuery = query;
-      if (!pageToken.empty()) pathAndQuery += u"&pageToken=" + RStringUtils::ToUTF16(Enc(pageToken));
-      if (!Get(pathAndQuery, response, status)) return false;
-      if (status < 200 || status > 299) return false;
-      const web::json::value json = Json(response);
-      if (Has(json, "files")) {
-        const web::json::value& files = json.at("files");
-        for (size_t i = 0; i < files.size(); ++i) {
-          const web::json::value& file = files.at(i);
-          if (!Has(file, "name")) continue;
-          if (RStringUtils::ToLower(Field(file, "name")) ==
-              RStringUtils::ToLower(kAppFolderName)) {
-            SetAppFolderId(Field(file, "id"));
-            return true;
-          }
+    bool found = false;
+    const auto page = [&](const web::json::value& json) {
+      if (!Has(json, "files")) return true;
+      const web::json::value& files = json.at("files");
+      for (size_t i = 0; i < files.size(); ++i) {
+        const web::json::value& file = files.at(i);
+        if (!Has(file, "name")) continue;
+        if (RStringUtils::ToLower(Field(file, "name")) == RStringUtils::ToLower(kAppFolderName)) {
+          SetAppFolderId(Field(file, "id"));
+          found = true;
+          return false;
         }
       }
-      pageToken = Has(json, "nextPageToken") ? Field(json, "nextPageToken") : u"";
-    } while (!pageToken.empty() && !IsReleaseRequested());
-    return false;
+      return true;
+    };
+    // Every page: a second app folder would hide the user's maps.
+    std::u16string ignored;
+    ForEachPage(*this, query, page, [this]() { return !IsReleaseRequested(); }, ignored);
+    return found;
   } catch (const std::exception&) {
     return false;
   }
@@ -369,31 +361,16 @@ void RGoogleDriveAPI::CopyAsync(const std::u16string& source, const std::u16stri
   StartWorker([=, this]() { CopyTask(this, source, target, successId, failureId, receiver); });
 }
 
-void RGoogleDriveAPI::CopyFolderAsync(const std::u16string& source, const std::u16string& target,
-                                      int32_t successId, int32_t failureId, RInput* receiver) {
-  CopyAsync(source, target, successId, failureId, receiver);
-}
-
 void RGoogleDriveAPI::MoveAsync(const std::u16string& source, const std::u16string& target,
                                 int32_t successId, int32_t failureId, RInput* receiver) {
   if (!ClaimPath(source, 4, failureId, receiver, true)) return;
   StartWorker([=, this]() { MoveTask(this, source, target, successId, failureId, receiver); });
 }
 
-void RGoogleDriveAPI::MoveFolderAsync(const std::u16string& source, const std::u16string& target,
-                                      int32_t successId, int32_t failureId, RInput* receiver) {
-  MoveAsync(source, target, successId, failureId, receiver);
-}
-
 void RGoogleDriveAPI::RenameAsync(const std::u16string& path, const std::u16string& newPath,
                                   int32_t successId, int32_t failureId, RInput* receiver) {
   if (!ClaimPath(path, 6, failureId, receiver, true)) return;
   StartWorker([=, this]() { RenameTask(this, path, newPath, successId, failureId, receiver); });
-}
-
-void RGoogleDriveAPI::RenameFolderAsync(const std::u16string& path, const std::u16string& newPath,
-                                        int32_t successId, int32_t failureId, RInput* receiver) {
-  RenameAsync(path, newPath, successId, failureId, receiver);
 }
 
 void RGoogleDriveAPI::CreateFolderAsync(const std::u16string& path, int32_t successId,
@@ -414,13 +391,4 @@ void RGoogleDriveAPI::QueryAccountAsync(int32_t successId, int32_t failureId, RI
 
 void RGoogleDriveAPI::QueryStorageAsync(int32_t successId, int32_t failureId, RInput* receiver) {
   StartWorker([=, this]() { StorageTask(this, successId, failureId, receiver); });
-}
-
-bool RGoogleDriveAPI::DeleteFolder(const std::u16string& path, std::u16string& errorText) {
-  return Delete(path, errorText);
-}
-
-void RGoogleDriveAPI::DeleteFolderAsync(const std::u16string& path, int32_t successId,
-                                        int32_t failureId, RInput* receiver) {
-  DeleteAsync(path, successId, failureId, receiver);
 }

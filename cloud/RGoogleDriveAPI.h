@@ -44,7 +44,6 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
   static constexpr const char16_t* kAppFolderName = u"Tarlen";
 
   // ---- Frame ----
-  void ReleaseWhenIdle() override;
   bool SetUpAppFolder(std::u16string& errorText) override;
   bool TestService(std::u16string& errorText) override;
   int32_t GetServiceType() const override { return 2; }
@@ -58,25 +57,16 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
   void QueryAccountAsync(int32_t successId, int32_t failureId, RInput* receiver) override;
   void CopyAsync(const std::u16string& source, const std::u16string& target, int32_t successId,
                  int32_t failureId, RInput* receiver) override;
-  void CopyFolderAsync(const std::u16string& source, const std::u16string& target,
-                       int32_t successId, int32_t failureId, RInput* receiver) override;
   void CreateFolderAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                          RInput* receiver) override;
   bool CreateFolder(const std::u16string& path, std::u16string& errorText) override;
   void MoveAsync(const std::u16string& source, const std::u16string& target, int32_t successId,
                  int32_t failureId, RInput* receiver) override;
-  void MoveFolderAsync(const std::u16string& source, const std::u16string& target,
-                       int32_t successId, int32_t failureId, RInput* receiver) override;
   void RenameAsync(const std::u16string& path, const std::u16string& newPath, int32_t successId,
                    int32_t failureId, RInput* receiver) override;
-  void RenameFolderAsync(const std::u16string& path, const std::u16string& newPath,
-                         int32_t successId, int32_t failureId, RInput* receiver) override;
   bool Delete(const std::u16string& path, std::u16string& errorText) override;
   void DeleteAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                    RInput* receiver) override;
-  bool DeleteFolder(const std::u16string& path, std::u16string& errorText) override;
-  void DeleteFolderAsync(const std::u16string& path, int32_t successId, int32_t failureId,
-                         RInput* receiver) override;
 
   // ---- Uploads and downloads ----
   void UploadAsync(const std::u16string& path, int32_t successId, int32_t failureId,

@@ -77,6 +77,29 @@ bool RGoogleDriveAPI::TakeCloudTime(const std::u16string& path, std::u16string& 
   return true;
 }
 
+GoogleDriveHttp::PagesEnd GoogleDriveHttp::ForEachPage(
+    RGoogleDriveAPI& api, const std::u16string& query,
+    const std::function<bool(const web::json::value&)>& page, const std::function<bool()>& goOn,
+    std::u16string& errorText) {
+  http::http_response response;
+  uint16_t status = 0;
+  if (!api.Get(query, response, status)) return PagesEnd::kFirstFailed;
+  while (true) {
+    if (status < 200 || status > 299) {
+      errorText = RGoogleDriveAPI::ParseErrorJson(response);
+      return PagesEnd::kRefused;
+    }
+    const web::json::value json = Json(response);
+    if (!page(json)) return PagesEnd::kTaken;
+    const std::u16string token = Has(json, "nextPageToken") ? Field(json, "nextPageToken") : u"";
+    if (token.empty()) return PagesEnd::kAll;
+    if (!goOn()) return PagesEnd::kStopped;
+    if (!api.Get(query + u"&pageToken=" + RStringUtils::ToUTF16(Enc(token)), response, status)) {
+      return PagesEnd::kNextFailed;
+    }
+  }
+}
+
 bool RGoogleDriveAPI::ListFolderTree(const std::u16string& folder, const std::u16string& folderId,
                                      bool recursive, bool setStates, std::u16string& errorText,
                                      std::set<std::u16string>* seen) {
@@ -96,23 +119,12 @@ bool RGoogleDriveAPI::ListFolderTree(const std::u16string& folder, const std::u1
                                    RStringUtils::ToUTF16(Enc(id)) +
                                    u"'+in+parents)&pageSize=1000"
                                    u"&fields=nextPageToken,files(id,name,mimeType,modifiedTime)";
-      http::http_response response;
-      uint16_t status = 0;
       if (IsListingStopped()) return false;
-      if (!Get(query, response, status)) {
-        errorText = u"Request failed for folder list: " + path;
-        return false;
-      }
       int32_t files = 0;
       int32_t folders = 0;
       std::map<std::u16string, std::pair<std::u16string, std::u16string>> held;  // time, id
       std::vector<std::pair<std::u16string, std::u16string>> subfolders;
-      while (true) {
-        if (status < 200 || status > 299) {
-          errorText = ParseErrorJson(response);
-          return false;
-        }
-        const web::json::value json = Json(response);
+      const auto page = [&](const web::json::value& json) {
         if (Has(json, "files")) {
           const web::json::value& list = json.at("files");
           for (size_t i = 0; i < list.size(); ++i) {
@@ -167,13 +179,20 @@ bool RGoogleDriveAPI::ListFolderTree(const std::u16string& folder, const std::u1
             }
           }
         }
-        const std::u16string token = Has(json, "nextPageToken") ? Field(json, "nextPageToken") : u"";
-        if (token.empty()) break;
-        if (!IsAlive(this) || IsReleaseRequested() || IsListingStopped()) return false;
-        if (!Get(query + u"&pageToken=" + RStringUtils::ToUTF16(Enc(token)), response, status)) {
+        return true;
+      };
+      const auto goOn = [this]() {
+        return IsAlive(this) && !IsReleaseRequested() && !IsListingStopped();
+      };
+      switch (ForEachPage(*this, query, page, goOn, errorText)) {
+        case PagesEnd::kAll: break;
+        case PagesEnd::kFirstFailed:
+          errorText = u"Request failed for folder list: " + path;
+          return false;
+        case PagesEnd::kNextFailed:
           errorText = u"Request failed for next page of files: " + path;
           return false;
-        }
+        default: return false;
       }
       SetFolderCounts(path, files, folders);
       for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) pending.push_back(*it);

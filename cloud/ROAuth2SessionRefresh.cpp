@@ -25,6 +25,11 @@ void ROAuth2Session::InstallRefreshedToken() {
   pHttp->config.set_oauth2(config);
 }
 
+const void*& CloudHttp::RenewingOnThisThread() {
+  thread_local const void* session = nullptr;
+  return session;
+}
+
 void ROAuth2Session::ClearToken() {
   RMutexLock lock(mtxCloud);
   if (pHttp->oauth2) pHttp->oauth2->set_token(web::http::oauth2::experimental::oauth2_token());
@@ -56,6 +61,10 @@ void ROAuth2Session::RefreshTokenTask(ROAuth2Session* session, std::u16string& e
 }
 
 bool ROAuth2Session::RefreshToken(std::u16string& errorText) {
+  // Asked from inside this thread's own sign-in or refresh: no second
+  // refresh, and no wait for itself; the caller keeps its failure text.
+  const void*& renewing = CloudHttp::RenewingOnThisThread();
+  if (renewing == this) return false;
   bool waited = false;
   {
     RMutexLock lock(mtxCloud);
@@ -85,6 +94,13 @@ bool ROAuth2Session::RefreshToken(std::u16string& errorText) {
     bBusy.exchange(false);
     return false;
   }
+  const void* outer = renewing;
+  renewing = this;
+  struct Restore {
+    const void*& slot;
+    const void* value;
+    ~Restore() { slot = value; }
+  } restore{renewing, outer};
   for (int attempt = 0; attempt < kRefreshAttempts; ++attempt) {
     try {
       pplx::task<void> request;

@@ -41,7 +41,10 @@ std::string WithoutEmptyRedirect(std::string uri) {
 template <class Body>
 void StartWorker(ROAuth2Session* session, Body body) {
   auto scope = std::make_shared<RThreadScope>(session, false);
-  std::thread([scope, body]() mutable { body(); }).detach();
+  std::thread([scope, session, body]() mutable {
+    CloudHttp::RenewingOnThisThread() = session;
+    body();
+  }).detach();
 }
 
 }  // namespace

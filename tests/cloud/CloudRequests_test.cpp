@@ -42,6 +42,7 @@ class RefreshingClient : public TestClient {
     return true;
   }
   void RequestRelease() { pReleaseRequested->store(true); }
+  void Start(std::function<void()> body) { StartWorker(std::move(body)); }
 
   // GET (or POST with a body) of `path` below the base.
   bool Send(const std::string& base, const std::string& path, uint16_t& status,
@@ -263,6 +264,116 @@ TEST_F(CloudRequests, AnswersOverTheCapAreRefused) {
   http::http_response response;
   EXPECT_FALSE(client.Send(server.BaseUrl(), "/2/big", status, response));
   EXPECT_EQ(server.RequestCount(), 1u);  // not fetched again
+}
+
+TEST_F(CloudRequests, RequestsReuseConnectionsAndOutliveTheirClose) {
+  FakeHttpServer server;
+  constexpr size_t kRequests = 10;
+  std::vector<FakeHttpAnswer> script;
+  for (size_t i = 0; i + 1 < kRequests; ++i) script.push_back(FakeHttpAnswer::Status(200, "a"));
+  FakeHttpAnswer closing = FakeHttpAnswer::Status(200, "c");
+  closing.mode = FakeHttpAnswer::Mode::kThenClose;
+  script.push_back(closing);
+  script.push_back(FakeHttpAnswer::Status(200, "after"));
+  server.Script(script);
+  RefreshingClient client;
+  uint16_t status = 0;
+  http::http_response response;
+  for (size_t i = 0; i < kRequests; ++i) {
+    ASSERT_TRUE(client.Send(server.BaseUrl(), "/2/x", status, response));
+    EXPECT_EQ(response.extract_string(true).get(), i + 1 < kRequests ? "a" : "c");
+  }
+  // The library hands a connection back a moment after the answer, so a
+  // request may still find none free; but not every one.
+  EXPECT_LT(server.ConnectionCount(), kRequests);
+  // The kept connection was closed by the server: the next request, body
+  // and all, goes whole over a new one, without a failure's pause.
+  const std::string body(100000, 'q');
+  ASSERT_TRUE(client.Send(server.BaseUrl(), "/2/y", status, response, nullptr, 3, body));
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(response.extract_string(true).get(), "after");
+  const auto requests = server.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().target, "/2/y");
+  EXPECT_EQ(requests.back().body, body);
+  EXPECT_TRUE(TakeSleeps().empty());
+}
+
+TEST_F(CloudRequests, TheLibrarysResendOnAKeptConnectionCountsAsAnAttempt) {
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  const Case cases[] = {{"without a body", ""}, {"with a body", std::string(50000, 'b')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHttpServer server;
+    const FakeHttpAnswer reset = FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kReset);
+    server.Script({FakeHttpAnswer::Status(200, "first"), reset, reset, reset, reset,
+                   FakeHttpAnswer::Status(200, "fifth")});
+    RefreshingClient client;
+    uint16_t status = 0;
+    http::http_response response;
+    ASSERT_TRUE(client.Send(server.BaseUrl(), "/2/a", status, response, nullptr, 3, c.body));
+    // The kept connection is reset, and so is the library's own send on a
+    // new one: two of the four attempts, the pauses go on from there.
+    EXPECT_FALSE(client.Send(server.BaseUrl(), "/2/b", status, response, nullptr, 3, c.body));
+    EXPECT_EQ(server.RequestCount(), 5u);
+    EXPECT_EQ(TakeSleeps(), (std::vector<int64_t>{4000, 6000}));
+    ASSERT_TRUE(client.Send(server.BaseUrl(), "/2/c", status, response, nullptr, 3, c.body));
+    EXPECT_EQ(response.extract_string(true).get(), "fifth");
+  }
+}
+
+TEST_F(CloudRequests, ThreadsShareTheClientsConnectionsAndItsRelease) {
+  FakeHttpServer server;
+  server.SetHandler([](const FakeHttpRequest& request) {
+    return FakeHttpAnswer::Status(200, request.target.substr(1));
+  });
+  RefreshingClient client;
+  constexpr int kThreads = 8, kEach = 10;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t]() {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string name = std::to_string(t) + "-" + std::to_string(i);
+        uint16_t status = 0;
+        http::http_response response;
+        if (!client.Send(server.BaseUrl(), "/" + name, status, response) || status != 200 ||
+            response.extract_string(true).get() != name) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(server.RequestCount(), static_cast<size_t>(kThreads * kEach));
+  EXPECT_LT(server.ConnectionCount(), static_cast<size_t>(kThreads * kEach));
+  EXPECT_TRUE(TakeSleeps().empty());
+
+  // Released with workers' requests held open: it goes after the last one
+  // ended, and the kept client with it.
+  FakeHttpServer holding;
+  holding.Script({FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kHold)});
+  auto* released = new RefreshingClient();
+  std::atomic<int> ended{0};
+  for (int i = 0; i < 4; ++i) {
+    released->Start([released, &holding, &ended]() {
+      uint16_t status = 0;
+      http::http_response response;
+      released->Send(holding.BaseUrl(), "/2/held", status, response, nullptr, 0);
+      ++ended;
+    });
+  }
+  ASSERT_TRUE(holding.WaitForRequests(4));
+  released->ReleaseWhenIdle();
+  EXPECT_TRUE(TestEnv::WaitUntil([&]() { return !RCloudDriveBaseAPI::IsAlive(released); }));
+  EXPECT_EQ(ended.load(), 4);
+  holding.ReleaseHeld();
+  // Only the release's own waiting steps: no retry pause.
+  for (int64_t pause : TakeSleeps()) EXPECT_LT(pause, 2000);
 }
 
 // A suite of its own, so a process of its own under CTest: cpprest keeps

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 #include <mutex>
+#include <set>
 
 #include "CloudTestSupport.h"
 #include "cloud/RGoogleDriveAPI.h"
@@ -314,6 +315,45 @@ TEST_F(GoogleDrive, RefreshOn401And429) {
   EXPECT_EQ(Sleeps(), std::vector<int64_t>{2000});
 }
 
+TEST_F(GoogleDrive, TestServiceRefreshesOnceAndRepeatsOnce) {
+  struct Case {
+    const char* what;
+    std::set<std::string> accepted;  // tokens the drive takes
+    bool refuseRefresh;
+    bool result;
+    size_t abouts;
+    std::u16string error;
+  };
+  // The refresh tests the service with its new token itself; a 401 there
+  // fails it at once, without a refresh waiting for its own end.
+  const Case cases[] = {
+      {"refreshed token taken", {"refreshed-access"}, false, true, 3, u"OK"},
+      {"second 401", {"none"}, false, false, 2,
+       u"Refreshing token succeeded but testing of cloud service failed: Unauthorized. Invalid "
+       u"Credentials"},
+      {"refresh refused", {"none"}, true, false, 1, u"Update token failed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ROAuth2Settings settings = api->GetOAuth2Settings();
+    settings.accessToken = u"access";
+    settings.refreshToken = u"refresh";
+    api->SetOAuth2Settings(settings);
+    drive.tokens = c.accepted;
+    provider.refuseRefresh = c.refuseRefresh;
+    const size_t before = RequestsTo("/drive/v3/about").size();
+    {
+      std::lock_guard<std::mutex> lock(g_sleepMutex);
+      g_sleeps.clear();
+    }
+    std::u16string error;
+    EXPECT_EQ(api->TestService(error), c.result);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(RequestsTo("/drive/v3/about").size() - before, c.abouts);
+    EXPECT_TRUE(Sleeps().empty());
+  }
+}
+
 TEST_F(GoogleDrive, FileOperations) {
   Connect();
   const std::string folder = drive.AddFolder("F", appId);
@@ -372,6 +412,46 @@ TEST_F(GoogleDrive, FileOperations) {
   ASSERT_TRUE(api->CreateFolder(u"F/New", error)) << RStringUtils::ToUTF8(error);
   EXPECT_TRUE(RFile::IsFolder(Mirror(u"F/New")));
   EXPECT_EQ(drive.Find(RStringUtils::ToUTF8(api->GetFileId(u"F/New")))->parent, folder);
+}
+
+TEST_F(GoogleDrive, DeleteRefusesAFolderWithTransfersUnderWay) {
+  Connect();
+  const std::string folder = drive.AddFolder("F", appId);
+  drive.AddFile("b.nodl", folder, "B");
+  std::u16string error;
+  ASSERT_TRUE(api->MapAndPollChanges(u"", true, true, error, false));
+  CloudTest::WriteFile(Mirror(u"F/b.nodl"), "B");
+  api->SetFileState(u"F", 1);
+  struct Case {
+    const char* what;
+    std::u16string transferCopy;  // deep inside the folder's counterpart
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"uploading", api->GetUploadingFolder() + u"/F/deep/u.nodl",
+       u"Delete failed. The folder contains files that are being uploaded."},
+      {"downloading", api->GetDownloadingFolder() + u"/F/deep/d.nodl",
+       u"Delete failed. The folder contains files that are being downloaded."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloudTest::WriteFile(c.transferCopy, "part");
+    api->DeleteAsync(u"F", kSuccess, kFailure, kReceiver);
+    const DrivePost post = Outcome();
+    EXPECT_EQ(post.id, kFailure);
+    EXPECT_EQ(post.text, u"F");
+    EXPECT_EQ(post.text2, c.text);
+    EXPECT_EQ(api->GetFileState(u"F"), 1);
+    EXPECT_TRUE(RFile::IsFolder(Mirror(u"F")));
+    RFile::DeleteFolder(RFile::GetFolderPath(RFile::GetFolderPath(c.transferCopy)));
+  }
+  for (const auto& request : drive.server.Requests()) EXPECT_NE(request.method, "DELETE");
+  ASSERT_TRUE(drive.Find(folder));
+  // The transfers over: the folder goes to the Trash.
+  api->DeleteAsync(u"F", kSuccess, kFailure, kReceiver);
+  const DrivePost post = Outcome();
+  EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
+  EXPECT_FALSE(RFile::IsFolder(Mirror(u"F")));
 }
 
 TEST_F(GoogleDrive, AccountAndStorage) {
@@ -512,6 +592,54 @@ TEST_F(GoogleDrive, UploadWithoutProgressFails) {
   EXPECT_EQ(post.id, kFailure);
   EXPECT_EQ(post.text2, u"Upload failed: Upload failed: 308 Permanent Redirect");
   EXPECT_TRUE(RFile::FileExists(api->GetUploadingFolder() + u"/s.nodl.uploadresume"));
+}
+
+TEST_F(GoogleDrive, UploadRetriesRefusalsWithGrowingPauses) {
+  Connect();
+  struct Case {
+    int status;
+    int refusals;
+    bool succeeds;
+  };
+  const Case cases[] = {{403, 3, true}, {500, 3, true}, {502, 3, true}, {503, 3, true},
+                        {504, 3, true}, {403, 4, false}, {503, 4, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " x" + std::to_string(c.refusals));
+    const std::u16string path = u"t" + RStringUtils::Int64ToString(++n) + u".nodl";
+    const std::string content = Bytes(3000, n);
+    CloudTest::WriteFile(Mirror(path), content);
+    std::u16string error;
+    ASSERT_TRUE(api->SetFileRecord(path, error, 1));
+    std::atomic<int> refused{0};
+    drive.fault = [&](const FakeHttpRequest& request) -> std::optional<FakeHttpAnswer> {
+      if (request.method != "PUT" || request.target.find("upload_id=") == std::string::npos ||
+          refused >= c.refusals) {
+        return std::nullopt;
+      }
+      ++refused;
+      return FakeGoogleDrive::Error(c.status, "Refused");
+    };
+    {
+      std::lock_guard<std::mutex> lock(g_sleepMutex);
+      g_sleeps.clear();
+    }
+    api->UploadAsync(path, kSuccess, kFailure, kProgress, kConflict, kReceiver);
+    const DrivePost post = Outcome();
+    drive.fault = nullptr;
+    EXPECT_EQ(refused.load(), c.refusals);
+    EXPECT_EQ(Sleeps(), (std::vector<int64_t>{3000, 6000, 9000}));
+    if (c.succeeds) {
+      ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
+      EXPECT_EQ(drive.Find(RStringUtils::ToUTF8(api->GetFileId(path)))->content, content);
+    } else {
+      EXPECT_EQ(post.id, kFailure);
+      EXPECT_EQ(post.text2.rfind(u"Upload failed: Upload failed: " + RStringUtils::Int64ToString(c.status) + u" ", 0), 0u)
+          << RStringUtils::ToUTF8(post.text2);
+      // The session is kept for the next run.
+      EXPECT_TRUE(RFile::FileExists(api->GetUploadingFolder() + u"/" + path + u".uploadresume"));
+    }
+  }
 }
 
 TEST_F(GoogleDrive, ConflictAndChecksum) {
