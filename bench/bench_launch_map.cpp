@@ -111,6 +111,31 @@
 // size (0.04 % of a core at five a second): the rest is the cost of
 // waking on this virtual machine (perf of the idle home screen: ppoll and
 // the kernel's interrupt enabling, no code of the program's own).
+// Then fills fading in cover as they will once faded (one run each at
+// load 30-35 on 8 cores; the goal at 200,000 nodes: interactive under
+// 10 s and 1 GB):
+//   2,000 nodes   children drawn in the first map frame 1,643 -> 219 (the
+//                 settled pile's), and 219 in every frame of the fade
+//                 (1,643 -> 389 over ten frames before); peak RSS 350 ->
+//                 256 MiB, heap at the end 233 -> 139 MiB; final picture
+//                 25.9 -> 26.2 s: it waits on the copy written after the
+//                 repaired read, not on drawing
+//   20,000 nodes  the first map frame's draw 5.4-6.8 s -> 1.5-1.7 s of
+//                 main-thread CPU; peak RSS 1,335-1,344 -> 1,020 MiB, heap
+//                 at the end 1,142 -> 900 MiB; final picture 40.5 -> 35.8 s
+//   200,000 nodes final picture 445 -> 273 s; the first map frame at 69
+//                 -> 37 s, its main-thread CPU 51.8 -> 20.1 s (its draw
+//                 40.6 -> 8.6 s); peak RSS 6,725 -> 3,897 MiB, heap at the
+//                 end 5,626 -> 3,779 MiB (load 38 -> 40)
+//   final pictures of the 2,000-node pile and the 10,000-node map byte
+//   for byte the same. What is left at 200,000 nodes: the open job (the
+//   tree at 15 s, its end at 72 s), the first frame's layout
+//   (two geometries and two line paths a node, every title laid out), the
+//   settled pile's nodes of one height whose ends lie in the top's rounded
+//   end (about a tenth of the pile, each drawn every frame: some 450 ms
+//   of main-thread CPU a frame at 20,000, 3.7-4.6 s at 200,000), and a
+//   second copy after the first whose frames, a second apart, each draw
+//   the map.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

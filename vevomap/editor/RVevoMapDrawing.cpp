@@ -100,12 +100,18 @@ bool RVevoMapDrawing::HasFrameUnderFill(const RGUIVevoMapNode* node) {
          IsShapeDrawn(node);
 }
 
+uint8_t RVevoMapDrawing::SettledFillAlpha(const RSpritePath& fill) {
+  // A fade carries the colour's alpha along with it and ends at the
+  // target.
+  if (fill.bFade) return fill.IsVisible() ? fill.uTargetAlpha : 0;
+  return std::min(fill.uTargetAlpha, fill.cFillColor.a);
+}
+
 bool RVevoMapDrawing::HasFill(const RGUIVevoMapNode* node, bool settled) {
   if (!IsShapeDrawn(node)) return false;
   const RSpritePathAdvance* fill = NodeSprite(node, kFillSprite);
   if (fill) {
-    const uint8_t alpha =
-        settled ? std::min(fill->uTargetAlpha, fill->cFillColor.a) : FillAlphaNow(*fill);
+    const uint8_t alpha = settled ? SettledFillAlpha(*fill) : FillAlphaNow(*fill);
     if (alpha == 0) return false;
   } else if (!RVevoMapNodeShapes::AreShapeSpritesPending(node) ||
              node->cBackgroundColor.a == 0) {

@@ -21,6 +21,7 @@ class RGUIVevoMapConnection;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
 class RGUIVevoMapNodeChild;
+class RSpritePath;
 class RSpritePathAdvance;
 struct ThemeLevelStyle;
 
@@ -66,6 +67,8 @@ class RVevoMapDrawing {
   // exports write (a node never drawn, far off in a big map, has not
   // faded in yet).
   static bool HasFill(const RGUIVevoMapNode* node, bool settled = false);
+  // The alpha a fill is drawn with once its fade has ended.
+  static uint8_t SettledFillAlpha(const RSpritePath& fill);
   static bool HasFrameOverContent(const RGUIVevoMapNode* node);
   // `shadowsOn` is the shadows flag on screen, the export option in SVG.
   static bool CastsShadow(const RGUIVevoMapNode* node, bool shadowsOn);

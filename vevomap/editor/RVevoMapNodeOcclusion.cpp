@@ -76,16 +76,19 @@ void RVevoMapNodeOcclusion::Begin(float contentScale) {
 
 bool RVevoMapNodeOcclusion::CoverOf(RGUIVevoMapNode* node, Cover& cover) const {
   float radius = 0;
-  if (!RectShapeRadius(node->nsNodeShape, radius) || !RVevoMapDrawing::HasFill(node)) return false;
+  if (!RectShapeRadius(node->nsNodeShape, radius) || !RVevoMapDrawing::HasFill(node, true))
+    return false;
   // The node draws now: its sprites are made as its draw would make them,
   // and its fill takes the fade step the draw takes first.
   RVevoMapNodeShapes::MakeShapeSprites(node);
   RSpritePathAdvance* fill = RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFillSprite);
   if (!fill || !fill->IsVisible() || !fill->bFill) return false;
   fill->UpdateAlpha();
-  const uint8_t drawn = fill->bFade ? fill->uCurrentAlpha
-                                    : std::min(fill->uTargetAlpha, fill->cFillColor.a);
-  const uint8_t alpha = std::min(drawn, fill->cFillColor.a);
+  // A fill fading in covers as it will once its fade has ended: the
+  // frames of the fade then draw only what the settled map draws (a pile
+  // of thousands of fading fills is not drawn whole, layer over layer),
+  // and that last picture is the one the fade ends on.
+  const uint8_t alpha = RVevoMapDrawing::SettledFillAlpha(*fill);
   if (alpha == 0) return false;
   // Its outline is built for this size at the node's corner.
   const RPointF built = node->ptBuiltShapeSize;

@@ -5,13 +5,14 @@
 // nodes a frame instead of the whole pile, and the titles it leaves out
 // keep no GPU data. A node's fill drawn in a rectangle or rounded
 // rectangle (shapes 3 to 6) covers its rectangle, letting through what its
-// alpha leaves (a fill fading in, a colour schema's alpha of 254); a node
-// is hidden when everything it draws (its shape with shadow, frame and
-// edge pixels, its attached content, its badges) lies within a cover that
-// the fills drawn after it let less through than half a step of an 8-bit
-// channel: left out, it changes no pixel by more than that rounding (while
-// fills fade in, 8-bit blending keeps traces of what lies under many
-// translucent layers, a few steps of a channel, and those may differ). One exception makes a pile collapse:
+// alpha leaves once its fade has ended (a colour schema's alpha of 254): a
+// fill fading in covers as it will when settled, so the frames of a fade
+// draw what the settled map draws and the picture the fade ends on is the
+// same; a node is hidden when everything it draws (its shape with shadow,
+// frame and edge pixels, its attached content, its badges) lies within a
+// cover that the fills drawn after it let less through than half a step of
+// an 8-bit channel: left out, it changes no pixel by more than that
+// rounding. One exception makes a pile collapse:
 // where the hidden node's shape has an edge or corner on the very edge or
 // corner of the cover (the same place and shape drawn again on top), its
 // shadow, frame and edge pixels there count as covered; only such piles

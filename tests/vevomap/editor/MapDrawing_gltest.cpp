@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RAppClock.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
@@ -313,20 +314,21 @@ TEST_F(MapDrawingTest, NodesPiledAtOnePlaceAreDrawnAFewTimes) {
 // or still fading in is drawn far fewer times than it has nodes: under
 // enough fills what lies below no longer shows. With the schema's alpha
 // the picture stays within a step of every channel of the one the whole
-// pile gives; while the fills fade in, within the traces that 8-bit
-// blending keeps of many translucent layers.
+// pile gives. Fills fading in cover as they will once faded, so the fade's
+// frames draw no more than the settled pile; the picture the fade ends on
+// is the one the whole pile gives.
 TEST_F(MapDrawingTest, APileOfTranslucentFillsIsDrawnAFewTimes) {
   struct PileCase {
     const char* name;
     bool fading;
     uint8_t alpha;  // the fills' alpha before the frame
     size_t mostDrawn;
-    int mostDifference;  // per channel, inside the fills
+    int mostDifference;  // per channel, inside the fills, once settled
   };
   constexpr int kPile = 300;
   const PileCase cases[] = {
       {"SchemaAlpha", false, 254, 4, 1},
-      {"FadingIn", true, 25, kPile / 3, 24},
+      {"FadingIn", true, 25, 4, 1},
   };
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(Name(skin));
@@ -343,6 +345,9 @@ TEST_F(MapDrawingTest, APileOfTranslucentFillsIsDrawnAFewTimes) {
       // The shadows and frames faded in; each draw below starts from the
       // same fills.
       DrawSheet({}, 12);
+      // The frame drawn from the fills as set, and with fading fills the
+      // frames of the fade to its end, each drawing no more than the
+      // settled pile.
       auto draw = [&](bool occlusion) {
         for (RGUIVevoMapNode* node : pile) {
           RSpritePathAdvance& fill = *node->frameSprites[RVevoMapDrawing::kFillSprite];
@@ -353,15 +358,23 @@ TEST_F(MapDrawingTest, APileOfTranslucentFillsIsDrawnAFewTimes) {
         }
         RVevoMapNodeOcclusion::SetEnabled(occlusion);
         Picture p = DrawSheet();
+        size_t mostDrawn = canvas->GetLastDrawnChildCount();
+        RSpritePathAdvance& top = *pile.back()->frameSprites[RVevoMapDrawing::kFillSprite];
+        for (int frame = 0; c.fading && top.uCurrentAlpha != top.uTargetAlpha && frame < 40;
+             ++frame) {
+          RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 40);
+          p = DrawSheet();
+          mostDrawn = std::max(mostDrawn, canvas->GetLastDrawnChildCount());
+        }
+        EXPECT_EQ(top.uCurrentAlpha, top.uTargetAlpha);
         RVevoMapNodeOcclusion::SetEnabled(true);
-        return p;
+        return std::make_pair(p, mostDrawn);
       };
-      const Picture all = draw(false);
-      const size_t drawnAll = canvas->GetLastDrawnChildCount();
-      const Picture p = draw(true);
+      const auto [all, drawnAll] = draw(false);
+      const auto [p, drawn] = draw(true);
       Save(p, std::string("TranslucentPile_") + c.name + "_" + Name(skin));
       EXPECT_EQ(drawnAll, pile.size());
-      EXPECT_LE(canvas->GetLastDrawnChildCount(), c.mostDrawn);
+      EXPECT_LE(drawn, c.mostDrawn);
       // Inside the pile's fills; its edges blend as the pile of nodes
       // with one outline does.
       int most = 0;
