@@ -185,6 +185,35 @@ bool RunRenderJob(RGUIPanel* canvas, Steps& steps) {
   return false;
 }
 
+// Runs the menu's per-frame step, each frame measured, while `busy` holds.
+template <typename Busy>
+void RunPdfFrames(RGUIExportMenu& menu, Steps& steps, Busy busy) {
+  for (int frame = 0; frame < 1000000 && busy(); ++frame) {
+    steps.Run([&] {
+      menu.StepPdfExport();
+      return true;
+    });
+  }
+}
+
+// The window and the laid-out map of state.range(0) nodes (the outline's
+// text editing installed first when asked); null (the benchmark skipped)
+// without a display.
+BenchMaps::Map* SetUp(benchmark::State& state, bool textEditing = false) {
+  if (!Window()) {
+    state.SkipWithError("no display");
+    return nullptr;
+  }
+  BenchMaps::SetUpOnce();
+  static bool installed = false;
+  if (textEditing && !installed) {
+    InstallTextEditing();
+    InstallGuiContent();
+    installed = true;
+  }
+  return &BenchMaps::CachedLaidOutMap(int(state.range(0)));
+}
+
 void PrepareMenu(RGUIExportMenu& menu, BenchMaps::Map& map, const std::string& file) {
   RSettings::RemoveGroup(F::kSection, F::kGroup);
   RXMLTag size;
@@ -196,12 +225,9 @@ void PrepareMenu(RGUIExportMenu& menu, BenchMaps::Map& map, const std::string& f
 }
 
 void BM_Png(benchmark::State& state) {
-  if (!Window()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  BenchMaps::SetUpOnce();
-  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
+  BenchMaps::Map* laidOut = SetUp(state);
+  if (laidOut == nullptr) return;
+  BenchMaps::Map& map = *laidOut;
   RGUIPanel* canvas = map.editor->GetCanvas();
   const std::u16string path = RStringUtils::ToUTF16(Folder() + "/map.png");
   for (auto _ : state) {
@@ -232,12 +258,9 @@ void BM_Png(benchmark::State& state) {
 }
 
 void BM_VectorPdf(benchmark::State& state) {
-  if (!Window()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  BenchMaps::SetUpOnce();
-  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
+  BenchMaps::Map* laidOut = SetUp(state);
+  if (laidOut == nullptr) return;
+  BenchMaps::Map& map = *laidOut;
   for (auto _ : state) {
     RGUIExportMenu menu(true);
     PrepareMenu(menu, map, "vector.pdf");
@@ -248,13 +271,7 @@ void BM_VectorPdf(benchmark::State& state) {
       return;
     }
     const int pages = menu.pdfState.pageCount;
-    for (int frame = 0; frame < 1000000 && menu.pdfState.state != RPdfExportState::kIdle;
-         ++frame) {
-      steps.Run([&] {
-        menu.StepPdfExport();
-        return true;
-      });
-    }
+    RunPdfFrames(menu, steps, [&] { return menu.pdfState.state != RPdfExportState::kIdle; });
     steps.Report(state, steps.Total());
     state.counters["pages"] = pages;
     state.counters["MB_file"] =
@@ -265,18 +282,9 @@ void BM_VectorPdf(benchmark::State& state) {
 }
 
 void BM_OutlinePdf(benchmark::State& state) {
-  if (!Window()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  BenchMaps::SetUpOnce();
-  static const bool installed = [] {
-    InstallTextEditing();
-    InstallGuiContent();
-    return true;
-  }();
-  (void)installed;
-  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
+  BenchMaps::Map* laidOut = SetUp(state, true);
+  if (laidOut == nullptr) return;
+  BenchMaps::Map& map = *laidOut;
   for (auto _ : state) {
     RGUIExportMenu menu(true);
     PrepareMenu(menu, map, "outline.pdf");
@@ -285,23 +293,12 @@ void BM_OutlinePdf(benchmark::State& state) {
     Steps steps;
     steps.Begin();
     steps.Run([&] { return menu.LoadPdfPageOptions(); });
-    for (int frame = 0; frame < 1000000 && menu.pOutlineNode != nullptr; ++frame) {
-      steps.Run([&] {
-        menu.StepPdfExport();
-        return true;
-      });
-    }
+    RunPdfFrames(menu, steps, [&] { return menu.pOutlineNode != nullptr; });
     const size_t layoutFrames = steps.ms.size();
     const double layoutMs = steps.Total();
     steps.Run([&] { return menu.ExportPdfOutline(false); });
     const int pages = menu.pdfState.pageCount;
-    for (int frame = 0; frame < 1000000 && menu.pdfState.state != RPdfExportState::kIdle;
-         ++frame) {
-      steps.Run([&] {
-        menu.StepPdfExport();
-        return true;
-      });
-    }
+    RunPdfFrames(menu, steps, [&] { return menu.pdfState.state != RPdfExportState::kIdle; });
     steps.Report(state, steps.Total());
     state.counters["pages"] = pages;
     state.counters["layout_frames"] = double(layoutFrames);
@@ -313,12 +310,9 @@ void BM_OutlinePdf(benchmark::State& state) {
 }
 
 void BM_PixelPdf(benchmark::State& state) {
-  if (!Window()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  BenchMaps::SetUpOnce();
-  BenchMaps::Map& map = BenchMaps::CachedLaidOutMap(int(state.range(0)));
+  BenchMaps::Map* laidOut = SetUp(state);
+  if (laidOut == nullptr) return;
+  BenchMaps::Map& map = *laidOut;
   for (auto _ : state) {
     RGUIExportMenu menu(true);
     PrepareMenu(menu, map, "pixels.pdf");

@@ -32,7 +32,10 @@
 #include "render/ROffscreenRender.h"
 #include "render/RPngWriter.h"
 #include "render/RTexture.h"
+#include "render/RSpritePathAdvance.h"
 #include "vevomap/document/RGUIDocumentEditor.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
 
 namespace {
 
@@ -155,6 +158,35 @@ void PrepareForDrawing(RGUIPanel* panel, PanelJobState& s, float margin) {
   }
 }
 
+// The children a tile drew give up what drawing made (buffers, strips of
+// the node shapes and lines, text batches): the next tiles draw others,
+// and a map drawn whole would otherwise hold every node's drawing at once.
+// A child the next tile meets again builds it anew, alike. No frame runs
+// between steps to delete the buffers: the step does.
+void ReleaseTileDrawing(RGUIPanel* panel) {
+  RRectF visible = panel->GetVisibleRect();
+  const float z = panel->IsZoomEnabled() ? panel->GetZoomValue() : 1.0f;
+  visible.right = visible.left + panel->iWidth * z;
+  visible.bottom = visible.top + panel->iHeight * z;
+  std::vector<int> drawn;
+  panel->FindChildrenMeeting(visible, drawn);
+  for (int index : drawn) {
+    RGUIControl* child = panel->GetChild(index);
+    if (child == nullptr) continue;
+    child->OnLeftView();
+    std::unique_ptr<RSpritePathAdvance>* sprites = nullptr;
+    if (child->ctControlType == RGUIVevoMapNode::kType) {
+      sprites = static_cast<RGUIVevoMapNode*>(child)->frameSprites;
+    } else if (child->ctControlType == RGUIVevoMapConnection::kType) {
+      sprites = static_cast<RGUIVevoMapConnection*>(child)->sprites;
+    }
+    for (int i = 0; sprites != nullptr && i < 4; ++i) {
+      if (sprites[i]) sprites[i]->ReleaseDrawing();
+    }
+  }
+  DeleteQueuedVertexBuffers();
+}
+
 // The panel (at 0, 0) drawn into a tw0 x th0 off-screen buffer; the pixels
 // (top row first, free with free()) or null.
 uint8_t* RenderTile(RGUIPanel* panel, int32_t tw0, int32_t th0, bool opaque) {
@@ -186,6 +218,7 @@ uint8_t* RenderTile(RGUIPanel* panel, int32_t tw0, int32_t th0, bool opaque) {
         panel->bShowBackground = background;
       });
   SetSavedScreenRect(savedScreen);
+  ReleaseTileDrawing(panel);
   return pixels;
 }
 

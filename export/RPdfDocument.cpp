@@ -75,6 +75,9 @@ void RPdfDocument::Reset() {
   vecPages.clear();
   mpFontSizeFactors.clear();
   mpImageData.images.clear();
+  // The old document's pictures went with it; the new one may get its address.
+  mpImageData.pictures.clear();
+  mpImageData.document = nullptr;
   m_styledNames.clear();
   m_textFonts.clear();
   CreateDocument();

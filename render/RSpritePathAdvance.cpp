@@ -292,6 +292,18 @@ RSpritePathAdvance& RSpritePathAdvance::Assign(const RSpritePathAdvance& other) 
   return *this;
 }
 
+void RSpritePathAdvance::ReleaseDrawing() {
+  QueueVertexBufferForDeletion(uPositionBuffer);
+  uPositionBuffer = kNoBuffer;
+  iPositionBufferSize = 0;
+  bDirty = true;
+  if (!strip_) return;
+  QueueVertexBufferForDeletion(strip_->uStripBuffer);
+  QueueVertexBufferForDeletion(strip_->uLengthBuffer);
+  if (!strip_->vertices.empty()) bRebuild = true;
+  strip_.reset();
+}
+
 void RSpritePathAdvance::TakeWaitingState(bool visible, uint8_t fades) {
   if (!visible) SetVisible(false);
   if (fades >= 1) SetFade(false);

@@ -110,6 +110,11 @@ class RSpritePathAdvance : public RSpritePath {
   // The drawn width ignores the zoom.
   bool bZoomIndependentWidth = true;
 
+  // Gives up what drawing made: the buffers (queued for deletion) and the
+  // strip, as a sprite never drawn holds none. The next draw or output
+  // builds them again from the points, alike.
+  void ReleaseDrawing();
+
   // Takes the two buffer names as the strip's own, as a draw would make
   // them (tests of the deletion queue).
   void AdoptStripBuffers(uint32_t strip, uint32_t lengths);

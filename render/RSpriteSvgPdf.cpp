@@ -169,41 +169,53 @@ void RSprite::ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache
   const float w = GetWidth() / scale;
   const float h = GetHeight() / scale;
 
+  RPdfImageCache local;
+  RPdfImageCache& images = cache ? *cache : local;
+  if (images.document != *doc) {
+    images.pictures.clear();
+    images.document = *doc;
+  }
   HPDF_Image picture = nullptr;
   if (pImage && RImg::RBitmap::IsRegistered(pImage)) {
     const std::u16string path = pImage->GetName();
     const std::u16string extension = LowerExtension(path);
-    if (extension == u"png") {
-      picture = HPDF_LoadPngImageFromFile(*doc, Utf8Path(path).c_str());
-    } else if (IsJpegExtension(extension)) {
-      picture = HPDF_LoadJpegImageFromFile(*doc, Utf8Path(path).c_str());
-    } else {
-      return;
+    const bool png = extension == u"png";
+    if (!png && !IsJpegExtension(extension)) return;
+    auto [slot, load] = images.pictures.try_emplace(u"file:" + path, nullptr);
+    if (load) {
+      slot->second = png ? HPDF_LoadPngImageFromFile(*doc, Utf8Path(path).c_str())
+                         : HPDF_LoadJpegImageFromFile(*doc, Utf8Path(path).c_str());
+      if (!slot->second) HPDF_ResetError(*doc);
     }
+    picture = slot->second;
   } else if (pAnimationGroup && pAnimation) {
-    RPdfImageCache local;
-    RPdfImageCache& images = cache ? *cache : local;
     const std::u16string key = PdfImageCacheKey(*this);
-    auto found = images.images.find(key);
-    if (found == images.images.end()) {
-      const std::u16string asset = AssetNameOf(*this);
-      std::vector<uint8_t> bytes;
-      std::unique_ptr<uint8_t[]> data;
-      uint64_t size = 0;
-      if (RFile::ReadAssetData(asset, data, size) && data) {
-        bytes.assign(data.get(), data.get() + size);
+    auto [slot, load] = images.pictures.try_emplace(u"asset:" + key, nullptr);
+    if (load) {
+      auto found = images.images.find(key);
+      if (found == images.images.end()) {
+        const std::u16string asset = AssetNameOf(*this);
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<uint8_t[]> data;
+        uint64_t size = 0;
+        if (RFile::ReadAssetData(asset, data, size) && data) {
+          bytes.assign(data.get(), data.get() + size);
+        }
+        std::vector<uint8_t> tinted;
+        // Untinted bytes serve when the tinting fails.
+        if (!(cDiffuse == kWhite) && TintAssetToPng(asset, cDiffuse, tinted)) {
+          bytes.swap(tinted);
+        }
+        found = images.images.emplace(key, std::move(bytes)).first;
       }
-      std::vector<uint8_t> tinted;
-      // Untinted bytes serve when the tinting fails.
-      if (!(cDiffuse == kWhite) && TintAssetToPng(asset, cDiffuse, tinted)) {
-        bytes.swap(tinted);
+      const std::vector<uint8_t>& png = found->second;
+      if (!png.empty()) {
+        slot->second =
+            HPDF_LoadPngImageFromMem(*doc, png.data(), static_cast<HPDF_UINT>(png.size()));
+        if (!slot->second) HPDF_ResetError(*doc);
       }
-      found = images.images.emplace(key, std::move(bytes)).first;
     }
-    const std::vector<uint8_t>& png = found->second;
-    if (!png.empty()) {
-      picture = HPDF_LoadPngImageFromMem(*doc, png.data(), static_cast<HPDF_UINT>(png.size()));
-    }
+    picture = slot->second;
   } else {
     return;
   }

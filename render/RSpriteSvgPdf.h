@@ -13,6 +13,12 @@
 // once per document. The PDF document wrapper owns one.
 struct RPdfImageCache {
   std::map<std::u16string, std::vector<uint8_t>> images;
+  // The pictures already loaded into `document`, by the key above or by
+  // file path: every sprite showing one draws the same image object, which
+  // the document holds once. Forgotten when another document asks; the
+  // owner clears them when it makes its document anew.
+  std::map<std::u16string, _HPDF_Dict_Rec*> pictures;
+  RPdfDoc document = nullptr;
 };
 
 // The cache key of a sprite's animation picture.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,11 +44,16 @@
 #include "platform/PlatformScriptedPicker.h"
 #include "platform/PlatformShell.h"
 #include "render/RAnimation.h"
+#include "render/RBitmap.h"
+#include "render/RSpritePathAdvance.h"
+#include "render/RTexture.h"
 #include "styles/RThemeStyles.h"
 #include "support/ImageProbe.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
+#include "foundation/RAppClock.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RVevoMapDocumentSetup.h"
@@ -958,4 +964,55 @@ TEST_F(ExportMenuShortGlTest, TheWheelReachesTheLastItemWhole) {
   EXPECT_GE(last.top, r.top);
   EXPECT_LE(last.bottom, r.bottom + 1) << "menu bottom " << r.bottom;
   Save(Sheet(menu), "ScrolledToTheEnd");
+}
+
+// A picture of the map leaves none of its nodes' and lines' drawing
+// behind (their strips and buffers, which a map drawn whole would hold all
+// at once), and a second picture, which builds them again, is the same
+// picture.
+TEST_F(ExportMenuGlTest, APictureLeavesNoDrawingOfTheMapAndComesOutAlikeAgain) {
+  NewMap();
+  editor->CreateSubNode(plan, u"Budget", -1, -1, true, -1);
+  editor->CreateSubNode(plan, u"Goals", -1, -1, true, -1);
+  canvas->OnLayoutInvalidated();
+  canvas->Update();
+  Frames(2);
+  auto picture = [&] {
+    StartPanelRenderJob(canvas, 1.0f, 0, 0, nullptr, 0, true, false, nullptr, false);
+    for (int step = 0; step < 500 && !ExportPanelImage(canvas); ++step) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 250);
+    }
+    return std::unique_ptr<RImg::RBitmap>(TakeRenderJobResult(canvas));
+  };
+  const std::unique_ptr<RImg::RBitmap> first = picture();
+  ASSERT_TRUE(first);
+  int made = 0;
+  for (int i = 0; i < canvas->GetChildCount(); ++i) {
+    RGUIControl* child = canvas->GetChild(i);
+    std::unique_ptr<RSpritePathAdvance>* sprites = nullptr;
+    if (child->ctControlType == RGUIVevoMapNode::kType) {
+      sprites = static_cast<RGUIVevoMapNode*>(child)->frameSprites;
+    } else if (child->ctControlType == RGUIVevoMapConnection::kType) {
+      sprites = static_cast<RGUIVevoMapConnection*>(child)->sprites;
+    }
+    for (int k = 0; sprites != nullptr && k < 4; ++k) {
+      if (!sprites[k]) continue;
+      ++made;
+      SCOPED_TRACE("child " + std::to_string(i) + " sprite " + std::to_string(k));
+      EXPECT_TRUE(sprites[k]->GetStripVertices().empty());
+      EXPECT_EQ(sprites[k]->uPositionBuffer, kNoBuffer);
+    }
+  }
+  EXPECT_GE(made, 4) << "the nodes' shapes and the two lines were drawn";
+  // Deleted by the job, not left for a frame that may not come.
+  EXPECT_EQ(GetGLQueueSizes().vertexBuffers, 0u);
+  const std::unique_ptr<RImg::RBitmap> second = picture();
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->GetWidth(), first->GetWidth());
+  ASSERT_EQ(second->GetHeight(), first->GetHeight());
+  EXPECT_EQ(std::memcmp(first->GetPixels(), second->GetPixels(),
+                        size_t(first->GetWidth()) * first->GetHeight() * 4),
+            0);
+  const std::string png = TestEnv::ArtifactDir() + "/ExportMenuMapPictureAgain.png";
+  EXPECT_TRUE(second->SavePNG(U(png), 0, 0, nullptr));
 }

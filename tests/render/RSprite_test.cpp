@@ -260,6 +260,35 @@ TEST_F(RSpriteTest, DestructionHandsBuffersToTheDeletionQueue) {
   EXPECT_EQ(GetGLQueueSizes().vertexBuffers, before + 5);
 }
 
+// A line gives up what drawing made, buffers queued, and builds the same
+// strip again from its points; a path never built holds nothing to give.
+TEST_F(RSpriteTest, ALineReleasesItsDrawingAndBuildsItAlikeAgain) {
+  RSpritePathAdvance line;
+  line.SetLineWidth(6);
+  line.AddLine({0, 0}, {120, 40});
+  line.AddLine({120, 40}, {200, 160});
+  line.RebuildGeometry();
+  const std::vector<RStripVertex> strip = line.GetStripVertices();
+  ASSERT_GE(strip.size(), 4u);
+  line.bDirty = false;
+  line.uPositionBuffer = 7011;
+  line.AdoptStripBuffers(7012, 7013);
+  const size_t before = GetGLQueueSizes().vertexBuffers;
+  line.ReleaseDrawing();
+  EXPECT_EQ(GetGLQueueSizes().vertexBuffers, before + 3);
+  EXPECT_EQ(line.uPositionBuffer, kNoBuffer);
+  EXPECT_TRUE(line.bDirty);
+  EXPECT_TRUE(line.GetStripVertices().empty());
+  EXPECT_TRUE(line.NeedsRebuild());
+  line.RebuildGeometry();
+  EXPECT_EQ(line.GetStripVertices(), strip);
+
+  RSpritePathAdvance neverBuilt;
+  neverBuilt.ReleaseDrawing();
+  EXPECT_FALSE(neverBuilt.NeedsRebuild());
+  EXPECT_EQ(GetGLQueueSizes().vertexBuffers, before + 3);
+}
+
 TEST_F(RSpriteTest, ScissorBoxOfTheClipRectangle) {
   const RRectF screen{0, 0, 100, 200};
   // Same screen: y is flipped.
@@ -440,11 +469,28 @@ TEST_F(RSpriteExportTest, PdfPicturesComeFromFilesOrFromTheDocumentCache) {
     sprite->cDiffuse = {0, 128, 255, 255};
     sprite->ExportPdf({}, 1, &cache, &doc, &page);
   }
+  // The file drawn twice: one image object serves both.
+  RSprite sameFile;
+  sameFile.SetImage(&pngImage);
+  sameFile.ExportPdf({}, 1, &cache, &doc, &page);
   ASSERT_EQ(cache.images.size(), 1u);
   EXPECT_EQ(cache.images.begin()->first, u"GUI/Misc/WhitePixel0x0080FFFF");
   EXPECT_EQ(HPDF_GetError(doc), HPDF_OK);
-  // Three pictures drawn; each sprite loads its own image object.
-  EXPECT_EQ(Count(PdfBytes(doc), " Do\n"), 3u);
+  // Four pictures drawn from two image objects: one for the file, one for
+  // the asset tinted one way.
+  const std::string bytes = PdfBytes(doc);
+  EXPECT_EQ(Count(bytes, " Do\n"), 4u);
+  EXPECT_EQ(Count(bytes, "/Subtype /Image"), 2u);
+
+  // Another document with the same cache loads its own picture.
+  HPDF_Doc other = HPDF_New(nullptr, nullptr);
+  HPDF_Page otherPage = HPDF_AddPage(other);
+  tinted.ExportPdf({}, 1, &cache, &other, &otherPage);
+  EXPECT_EQ(HPDF_GetError(other), HPDF_OK);
+  const std::string otherBytes = PdfBytes(other);
+  EXPECT_EQ(Count(otherBytes, " Do\n"), 1u);
+  EXPECT_EQ(Count(otherBytes, "/Subtype /Image"), 1u);
+  HPDF_Free(other);
   HPDF_Free(doc);
 }
 
