@@ -60,6 +60,25 @@
 //                         uncompressed alpha mask a page)
 //                 after:  heap 55 MB, file 5.7 MB, same CPU time (38 s)
 // Pictures are pixel-identical, vector and outline documents byte-identical.
+//
+// Then: every tile's children give up their drawing once drawn (the node
+// shapes' and lines' strips and buffers, the texts' batches) and the step
+// deletes the buffers, as no frame runs between steps to do it; PDF pages
+// load one image object per tinted asset picture and per file instead of
+// one per sprite. Before (main's build) and after, run one after the
+// other at load 38 to 41 on 8 cores:
+//   PNG 10,000    before: whole 11.5 s, median 285 ms, max 1.5 s (first
+//                         step), heap 340 MB above the picture
+//                 after:  whole 9.2 s, median 184 ms, max 989 ms (first
+//                         step), heap 84 MB   (goals 100 / 250 ms, 64 MB:
+//                         still missed)
+//   vector 10,000 before: 7.6 s (7.3 s CPU), median 8.6 ms, max 1.34 s at
+//                         the last frame (the save), heap 299 MB, 28.2 MB
+//                 after:  3.4 s (3.3 s CPU), median 8.0 ms, max 827 ms at
+//                         the last frame (the save), heap 150 MB, 12.4 MB
+// The picture is byte-identical; the vector document keeps its pages,
+// texts (pdftotext) and pictures (pdftoppm, pixel-identical) and passes
+// qpdf --check; it is smaller by the repeated image objects.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
