@@ -76,6 +76,17 @@
 //                         the last frame (the save), heap 299 MB, 28.2 MB
 //                 after:  3.4 s (3.3 s CPU), median 8.0 ms, max 827 ms at
 //                         the last frame (the save), heap 150 MB, 12.4 MB
+//   after, the other sizes (same machine, load about 40):
+//   PNG 1,000: median 26 ms, max 167 ms, heap 46 MB; 50,000: whole 20.9 s,
+//              median 721 ms, max 2.1 s (first step), heap 233 MB
+//   vector 1,000: 0.26 s, max 125 ms (the save); 50,000: 38 s, 6,756 pages,
+//              median 8.1 ms, max 8.4 s (the save), heap 1.7 GB, 142 MB
+//              (not linear: 11x the 10,000 figures in time and heap)
+//   outline 10,000: 1.8 s (layout 0.9 s), median 8.0 ms, max 132 ms (the
+//              save), heap 57 MB
+// Left: the save, one frame writing and compressing the whole document,
+// is every PDF's longest frame; the PNG step's median stays above 100 ms
+// (a tile of 500 to 2,400 nodes drawn by llvmpipe).
 // The picture is byte-identical; the vector document keeps its pages,
 // texts (pdftotext) and pictures (pdftoppm, pixel-identical) and passes
 // qpdf --check; it is smaller by the repeated image objects.
