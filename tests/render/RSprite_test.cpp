@@ -476,11 +476,12 @@ TEST_F(RSpriteExportTest, PdfPicturesComeFromFilesOrFromTheDocumentCache) {
   ASSERT_EQ(cache.images.size(), 1u);
   EXPECT_EQ(cache.images.begin()->first, u"GUI/Misc/WhitePixel0x0080FFFF");
   EXPECT_EQ(HPDF_GetError(doc), HPDF_OK);
-  // Four pictures drawn from two image objects: one for the file, one for
-  // the asset tinted one way.
+  // Four pictures drawn from two image objects, one for the file and one
+  // for the asset tinted one way, each with its alpha mask.
   const std::string bytes = PdfBytes(doc);
   EXPECT_EQ(Count(bytes, " Do\n"), 4u);
-  EXPECT_EQ(Count(bytes, "/Subtype /Image"), 2u);
+  EXPECT_EQ(Count(bytes, "/Subtype /Image"), 4u);
+  EXPECT_EQ(Count(bytes, "/SMask"), 2u);
 
   // Another document with the same cache loads its own picture.
   HPDF_Doc other = HPDF_New(nullptr, nullptr);
@@ -489,7 +490,7 @@ TEST_F(RSpriteExportTest, PdfPicturesComeFromFilesOrFromTheDocumentCache) {
   EXPECT_EQ(HPDF_GetError(other), HPDF_OK);
   const std::string otherBytes = PdfBytes(other);
   EXPECT_EQ(Count(otherBytes, " Do\n"), 1u);
-  EXPECT_EQ(Count(otherBytes, "/Subtype /Image"), 1u);
+  EXPECT_EQ(Count(otherBytes, "/Subtype /Image"), 2u);
   HPDF_Free(other);
   HPDF_Free(doc);
 }
