@@ -972,8 +972,10 @@ TEST_F(ExportMenuShortGlTest, TheWheelReachesTheLastItemWhole) {
 // picture.
 TEST_F(ExportMenuGlTest, APictureLeavesNoDrawingOfTheMapAndComesOutAlikeAgain) {
   NewMap();
-  editor->CreateSubNode(plan, u"Budget", -1, -1, true, -1);
-  editor->CreateSubNode(plan, u"Goals", -1, -1, true, -1);
+  for (const char16_t* title : {u"Budget", u"Goals"}) {
+    editor->CreateSubNode(plan, title, plan->eSubNodeLayout, plan->eSubNodeLayoutDirection, true,
+                          -1);
+  }
   canvas->OnLayoutInvalidated();
   canvas->Update();
   Frames(2);
