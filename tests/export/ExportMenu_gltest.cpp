@@ -978,7 +978,9 @@ TEST_F(ExportMenuGlTest, APictureLeavesNoDrawingOfTheMapAndComesOutAlikeAgain) {
   }
   canvas->OnLayoutInvalidated();
   canvas->Update();
+  // The new nodes and lines fade in first: both pictures are of the map at rest.
   Frames(2);
+  ASSERT_TRUE(FramesUntil([&] { return !canvas->HasAnimatingChildren(true); }));
   auto picture = [&] {
     StartPanelRenderJob(canvas, 1.0f, 0, 0, nullptr, 0, true, false, nullptr, false);
     for (int step = 0; step < 500 && !ExportPanelImage(canvas); ++step) {
@@ -988,6 +990,7 @@ TEST_F(ExportMenuGlTest, APictureLeavesNoDrawingOfTheMapAndComesOutAlikeAgain) {
   };
   const std::unique_ptr<RImg::RBitmap> first = picture();
   ASSERT_TRUE(first);
+  EXPECT_TRUE(first->SavePNG(U(TestEnv::ArtifactDir() + "/ExportMenuMapPicture.png"), 0, 0, nullptr));
   int made = 0;
   for (int i = 0; i < canvas->GetChildCount(); ++i) {
     RGUIControl* child = canvas->GetChild(i);
