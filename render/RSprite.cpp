@@ -29,9 +29,11 @@ int64_t MonotonicMilliseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-RSprite::RSprite() : tFadeTime(MonotonicMilliseconds()) {}
+RSprite::RSprite() : tFadeTime(RAppClock::GetFrameTime()) {}
 
-RSprite::RSprite(const RSprite& other) : tFadeTime(MonotonicMilliseconds()) { Assign(other); }
+RSprite::RSprite(const RSprite& other) : tFadeTime(RAppClock::GetFrameTime()) {
+  Assign(other);
+}
 
 RSprite& RSprite::operator=(const RSprite& other) { return Assign(other); }
 
@@ -71,7 +73,7 @@ void RSprite::Reset() {
   cDiffuse = RColorRGBA(255, 255, 255, 255);
   uCurrentAlpha = 0;
   bFade = true;
-  tFadeTime = MonotonicMilliseconds();
+  tFadeTime = RAppClock::GetFrameTime();
 }
 
 std::u16string RSprite::GetAnimationGroupName() const {

@@ -3,6 +3,7 @@
 // the stand-ins that absent parts are read and edited through.
 #include "gui/core/RGUIButtonParts.h"
 
+#include "foundation/RAppClock.h"
 #include "foundation/RFile.h"
 
 namespace {
@@ -14,7 +15,7 @@ bool gMakePartsAtOnce = false;
 void RGUIButton::MakePartsAtOnce(bool on) { gMakePartsAtOnce = on; }
 
 void RGUIButton::StartParts() {
-  tPartsMade = MonotonicMilliseconds();
+  tPartsMade = RAppClock::GetFrameTime();
   if (!gMakePartsAtOnce) return;
   Extras();
   Icon();

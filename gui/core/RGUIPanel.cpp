@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/RAppClock.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "gui/core/RGUIPanelLayoutStore.h"
 #include "gui/core/RGUIRegistry.h"
@@ -214,7 +215,7 @@ bool RGUIPanel::BackgroundHasAnimation() const {
 }
 
 void RGUIPanel::InitPanel() {
-  restingBackground.tFadeTime = MonotonicMilliseconds();
+  restingBackground.tFadeTime = RAppClock::GetFrameTime();
   if (!bBarsOnDemand) CreateScrollBars();
   // SetCurrentResource of the default panel picture, with its name
   // interned and split once: every node's boxes start here.

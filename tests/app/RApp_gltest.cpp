@@ -119,8 +119,7 @@ class RAppGlTest : public GLHarness {
     ClearGuiRegistriesAtStart();
     Main_ResetState();
     Main_SetClockFunction(&FakeClock);
-    // Sprites start their fades on the real clock: the injected one starts
-    // from it.
+    // The injected clock starts where the program's would.
     g_now.store(MonotonicMilliseconds());
     RAppClock::SetFrameTime(0);
     RInput::MarkActivity();
@@ -165,12 +164,17 @@ class RAppGlTest : public GLHarness {
   // Ticks every 100 ms until half a second passes without a drawn frame
   // (sooner than any safety frame), then checks that the window shows what
   // a fresh frame draws: no change went unmarked while frames were skipped.
-  void ExpectSettledPictureIsCurrent(const std::string& name) {
+  // Whether the window came to rest: ticks every 100 ms until five in a row
+  // draw nothing, within 300 ticks of the injected clock.
+  static bool TickUntilStill() {
     int quietTicks = 0;
     for (int i = 0; i < 300 && quietTicks < 5; ++i) {
       quietTicks = TickAfter(100) ? 0 : quietTicks + 1;
     }
-    ASSERT_EQ(quietTicks, 5) << name << ": still drawing";
+    return quietTicks == 5;
+  }
+  void ExpectSettledPictureIsCurrent(const std::string& name) {
+    ASSERT_TRUE(TickUntilStill()) << name << ": still drawing";
     const std::vector<uint8_t> shown = ReadFrame();
     SavePng(name, shown.data(), kWidth, kHeight, 4);
     RFrameDamage::Mark();
@@ -271,10 +275,11 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreenWhenEachFills
     }
   }
   // The last group hid the screen; the next frames draw the root view,
-  // whose background fades in.
+  // whose background fades in until the window is still.
   EXPECT_FALSE(app->IsLoadingAssets());
   EXPECT_FALSE(screen->bVisible);
-  for (int i = 0; i < 40; ++i) Frame();
+  g_stepPerRead.store(0);
+  ASSERT_TRUE(TickUntilStill());
   frame = ReadFrame();
   SavePng("root_view", frame.data(), kWidth, kHeight, 4);
   // Beside the empty library's centred "New Map", right of the drive tabs

@@ -88,6 +88,25 @@ TEST_F(RSpriteTest, FadingInTakesElevenStepsOfThirtyMilliseconds) {
   RFrameDamage::Reset();
 }
 
+// A sprite made, copied or reset during a long frame fades on the frame
+// clock: its first step comes 30 ms of frame time later, however far the
+// system clock ran during the frame.
+TEST_F(RSpriteTest, FadesStartOnTheFrameClockNotTheSystemClock) {
+  const int64_t frame = MonotonicMilliseconds() - 60000;
+  RAppClock::SetFrameTime(frame);
+  RSprite made;
+  RSprite copied(made);
+  RSprite reset;
+  reset.Reset();
+  for (RSprite* sprite : {&made, &copied, &reset}) {
+    EXPECT_EQ(sprite->tFadeTime, frame);
+    int64_t clock = frame;
+    StepAt(*sprite, clock);
+    EXPECT_EQ(sprite->uCurrentAlpha, 25);
+  }
+  RFrameDamage::Reset();
+}
+
 TEST_F(RSpriteTest, StepsCloserThanThirtyMillisecondsChangeTheAlphaOnce) {
   RSprite sprite;
   sprite.tFadeTime = 5000;

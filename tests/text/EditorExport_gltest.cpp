@@ -5,6 +5,8 @@
 // rendered pages go to build/test-artifacts/ for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -189,7 +191,7 @@ TEST_F(EditorExportTest, PdfWritesLatinAsTextAndOtherScriptsAsPictures) {
         Make(u"Bold words and red words\nsecond line underlined", 20, 20, 420, 110);
     latin->SetBoldRange(true, 0, 4);
     latin->SetTextColorRange(RColorRGBA(210, 20, 20, 255), 15, 9);
-    latin->SetUnderlineRange(true, 31, 10);
+    latin->SetUnderlineRange(true, 37, 10);  // "underlined"
     latin->SetFontRange(u"LiberationSerif", 10, 3);
     Make(u"\u0645\u0631\u062d\u0628\u0627", 20, 150, 300, 60);
     for (RGUIEditTextMultiline* e : editors) e->Update();
@@ -281,6 +283,82 @@ TEST_F(EditorExportTest, SvgSheetIsValidAndRenders) {
     EXPECT_NE(xml.find(">&#160;&amp;&#160;</text>"), std::string::npos);
     EXPECT_NE(xml.find(">&lt;marked&gt;</text>"), std::string::npos);
     for (RGUIEditTextMultiline* e : editors) delete e;
+    editors.clear();
+  }
+}
+
+// Every element named `name` below tag, depth first.
+void CollectTags(const RXMLTag& tag, const std::u16string& name, std::vector<const RXMLTag*>& out) {
+  for (uint32_t i = 0; i < tag.GetChildCount(); ++i) {
+    const RXMLTag* child = tag.GetChildAt(i);
+    if (child == nullptr) continue;
+    if (child->GetName() == name) out.push_back(child);
+    CollectTags(*child, name, out);
+  }
+}
+
+// The SVG underline lies under its words: it starts where their text run
+// starts and ends where it ends, in the middle of a line, at its end and on
+// a second line.
+TEST_F(EditorExportTest, SvgUnderlineSpansItsWordsRun) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    uint32_t start, count;
+    std::u16string word;
+  };
+  const Case cases[] = {
+      {"mid-line", u"second line underlined", 7, 4, u"line"},
+      {"line end", u"second line underlined", 12, 10, u"underlined"},
+      {"second line", u"Bold words\nsecond line underlined", 18, 4, u"line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIEditTextMultiline* e = Make(c.text, 20, 20, 420, 110);
+    e->SetUnderlineRange(true, c.start, c.count);
+    e->Update();
+    e->GetContent()->Update();
+    RSvgDocument svg(kPage, RGUIColorManager::GetInstance().GetColor(0));
+    RRectF rect = kPage;
+    e->ExportSvg(rect, 1.0f, &svg.GetRoot());
+
+    std::vector<const RXMLTag*> texts, paths;
+    CollectTags(svg.GetRoot(), u"text", texts);
+    CollectTags(svg.GetRoot(), u"path", paths);
+    const RXMLTag* run = nullptr;
+    for (const RXMLTag* t : texts) {
+      if (t->GetValue() == c.word) run = t;
+    }
+    ASSERT_NE(run, nullptr);
+    const float left = run->GetAttributeFloat(u"x", -1);
+    const float right = left + run->GetAttributeFloat(u"textLength", -1);
+    const float baseline = run->GetAttributeFloat(u"y", -1);
+    // The one horizontal path ("M x y L x y L ..."): its left end, right
+    // end and height.
+    std::vector<std::array<float, 3>> lines;
+    for (const RXMLTag* path : paths) {
+      const std::u16string* d = path->GetAttribute(u"d");
+      if (d == nullptr) continue;
+      std::string numbers = RStringUtils::ToUTF8(*d);
+      std::replace_if(numbers.begin(), numbers.end(), [](char ch) { return ch == 'M' || ch == 'L'; },
+                      ' ');
+      std::istringstream in(numbers);
+      std::vector<float> xs, ys;
+      float x = 0, y = 0;
+      while (in >> x >> y) {
+        xs.push_back(x);
+        ys.push_back(y);
+      }
+      if (xs.size() < 2 || std::count(ys.begin(), ys.end(), ys[0]) != std::ssize(ys)) continue;
+      lines.push_back({*std::min_element(xs.begin(), xs.end()),
+                       *std::max_element(xs.begin(), xs.end()), ys[0]});
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0][0], left, 0.5f);
+    EXPECT_NEAR(lines[0][1], right, 0.5f);
+    EXPECT_GT(lines[0][2], baseline);
+    EXPECT_LT(lines[0][2], baseline + 10);
+    for (RGUIEditTextMultiline* editor : editors) delete editor;
     editors.clear();
   }
 }
