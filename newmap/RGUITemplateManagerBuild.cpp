@@ -221,6 +221,7 @@ void RGUITemplateManager::AddTemplateEntries(const std::u16string& name) {
       if (!pFirstNewTile) pFirstNewTile = tile;
     }
   }
+  fLastWidth = 0;
   InvalidateAll(true);
 }
 
@@ -232,6 +233,7 @@ void RGUITemplateManager::ToggleCategory(const std::u16string& name) {
   toggleButtons[i]->SetIconColor({255, 255, 255, 255});
   expandedFlags[i] = !expanded;
   RSettings::SetBool(u"App", u"TemplatesExpanededCategories", name, !expanded);
+  fLastWidth = 0;
   InvalidateAll(true);
 }
 
