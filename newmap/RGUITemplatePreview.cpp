@@ -73,7 +73,7 @@ void RGUITemplatePreview::BuildParts() {
 
   if (!HeaderLoad(GetLocalHeaderPath())) {
     std::u16string text;
-    if (RFile::AssetExists(RFile::RemoveExtension(GetAssetHeaderPath())) &&
+    if (RFile::AssetExists(GetAssetHeaderPath()) &&
         RFile::ReadAssetText(GetAssetHeaderPath(), text)) {
       header.Parse(text);
     }
@@ -451,7 +451,7 @@ void RGUITemplatePreview::ShowMenu() {
   auto* menu = new RGUIContextMenu(bUseDPI);
   if (IsLocalMapValid()) {
     menu->AddItem(u"Icons/Simple/64x64/ZeraVur", Tr(u"Create"), kMenuCreate, this, true);
-    if (!RFile::AssetExists(RFile::RemoveExtension(GetAssetArchivePath())))
+    if (!RFile::AssetExists(GetAssetArchivePath()))
       menu->AddItem(u"Icons/Simple/64x64/ThinX", Tr(u"Remove"), kMenuRemove, this, true);
   } else {
     menu->AddItem(kDownloadIcon, Tr(u"Download"), kMenuDownload, this, true);

@@ -285,6 +285,23 @@ TEST_F(TemplateGallery, OfflineTheBuiltInTemplatesShowAtOnce) {
   EXPECT_TRUE(gallery->IsExpanded(0));
   EXPECT_TRUE(Exists("index.xml"));
   EXPECT_FALSE(gallery->GetMoreButtons()[0]->bVisible);
+  // The built-in files are extracted; "Beehive" has none.
+  for (const char* name : {"Tarlen", "Tarlen Dark", "Engineer", "Explore", "Minty", "Pastel",
+                           "Tron Green", "Tron Orange"}) {
+    SCOPED_TRACE(name);
+    const std::string folder = std::string("Simple/") + name + "/";
+    EXPECT_TRUE(Exists(folder + "Header.xml"));
+    EXPECT_TRUE(Exists(folder + "Preview.jpg"));
+    EXPECT_TRUE(Tile(0, name)->IsLocalMapValid());
+  }
+  EXPECT_FALSE(IsFolder("Simple/Beehive") && Exists("Simple/Beehive/Beehive.nodl"));
+  // A built-in template is never offered for removal.
+  Tile(0, "Tarlen")->OnCommand(RGUITemplatePreview::kMenuButton, nullptr, nullptr, nullptr);
+  RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetMenuItemCount(), 1);
+  EXPECT_EQ(MenuPeek::Item(menu, 0).iCommand, RGUITemplatePreview::kMenuCreate);
+  menu->Close(false);
   // The web is asked all the same; its failure keeps what is shown.
   g_jobs.RunHeld({"/revision.txt"});
   Settle();
