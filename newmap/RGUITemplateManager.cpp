@@ -66,9 +66,12 @@ void RGUITemplateManager::NewBusy() {
 
 void RGUITemplateManager::Refresh() {
   bScrollToTopRequest = true;
-  // Closing removed the categories; the loaded index builds them again at
-  // once rather than waiting for the web.
-  if (index.IsLoaded() && panels.empty()) {
+  // Shown without a connection the gallery still shows what it has at
+  // once (the loaded index, else the local one, else the built-in one);
+  // the web's answers rebuild it later.
+  if (!index.IsLoaded()) {
+    UseLocalOrBuiltInIndex();
+  } else if (panels.empty()) {
     BuildCategories(u"", &index.GetRoot());
     InvalidateAll(true);
   }
@@ -209,12 +212,6 @@ bool RGUITemplateManager::OnCommand(int id, RGUIControl* sender, void* data1, vo
 
 bool RGUITemplateManager::Tick() {
   const uint64_t now = Now();
-  if (!index.IsLoaded() && !bLocalIndexTried) {
-    // Offline the gallery still shows what it has: the local index, else
-    // the built-in one; the web's answers rebuild it later.
-    bLocalIndexTried = true;
-    UseLocalOrBuiltInIndex();
-  }
   if (uRevision == 0) {
     if (!bRevisionDownloadRunning.load() && now - uLastRequestTime > kRetryMs) DownloadRevision();
   } else if (!bIndexDownloadRunning.load() && !index.IsLoaded() &&

@@ -8,9 +8,10 @@
 // category, 20 more per "More..."). The tiles post the owner's selection
 // and activation ids with a local map path to the owner's receiver.
 //
-// Without a connection the gallery does not wait for the web: it builds at
-// once from the local index, or from the built-in one (written to the
-// local folder first), and rebuilds when a newer index arrives. Index
+// Without a connection the gallery does not wait for the web: Refresh (its
+// owner calls it when the gallery comes into view) builds at once from the
+// loaded or local index, or from the built-in one (written to the local
+// folder first), and the gallery rebuilds when a newer index arrives. Index
 // names that would leave the template folder are skipped; building removes
 // folders that belong to no template of the index, never one the index
 // names (also beyond the entries built so far) nor the download folder
@@ -81,7 +82,9 @@ class RGUITemplateManager : public RGUIPanel, public RRenderCallback {
   void Update() override;
   void ApplySkin() override;
   bool IsShown() const override { return bVisible; }
+  // Ticks all the time: its requests are timed by the tick.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   // The render callback draws nothing of its own.
   void OnRender(int, const RRectF&, float) override {}
   void OnRenderSvg(int, const RRectF&, float, RXMLTag*) override {}
@@ -141,5 +144,4 @@ class RGUITemplateManager : public RGUIPanel, public RRenderCallback {
   std::atomic<bool> bIndexDownloadRunning{false};
   uint64_t uLastRequestTime = 0;
   RGUITemplatePreview* pFirstNewTile = nullptr;
-  bool bLocalIndexTried = false;
 };

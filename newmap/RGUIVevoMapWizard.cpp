@@ -244,7 +244,9 @@ void RGUIVevoMapWizard::Show(RGUIVevoMapEditor* editor, const std::u16string& fo
   pBlankMap->SetChecked(false);
   LoadStep();
   UpdateTexts();
-  pGallery->Refresh();
+  // The gallery builds its tiles (and loads their pictures) once it is in
+  // view: now, or when its tab is chosen.
+  if (pPages->GetCurrentPageIndex() == 1) pGallery->Refresh();
   InvalidateWizard();
 }
 
@@ -387,9 +389,12 @@ bool RGUIVevoMapWizard::OnCommand(int id, RGUIControl* sender, void* data1, void
       pPages->SetCurrentPage(0);
       return true;
     case kTemplatesTab:
+      if (pPages->GetCurrentPageIndex() != 1) pGallery->Refresh();
       pPages->SetCurrentPage(1);
       return true;
     case kPageChanged:
+      // Swiped to the Templates page.
+      if (pPages->GetCurrentPageIndex() == 1 && pGallery->GetPanels().empty()) pGallery->Refresh();
       Invalidate();
       return true;
     default:

@@ -225,6 +225,8 @@ class TemplateGallery : public WidgetTest {
     root->AddChild(gallery);
     gallery->SetPosition(0, 0);
     gallery->SetSize(600, 800);
+    // As the wizard does when its Templates tab is shown.
+    gallery->Refresh();
     return gallery;
   }
   // One main-loop pass: posts delivered, the gallery ticked and laid out.
