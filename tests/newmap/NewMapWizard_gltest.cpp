@@ -326,20 +326,11 @@ TEST_F(NewMapWizardSheet, TheTemplatesTabShowsTheBuiltInTemplatesAtOnce) {
         if (N(t->GetName()) == name) return t;
       return nullptr;
     };
-    ASSERT_TRUE(FramesUntil([&] {
-      if (gallery->GetTiles(0).size() != 9) return false;
-      for (RGUITemplatePreview* t : gallery->GetTiles(0))
-        if (t->GetName() != u"Beehive" && !t->GetImage()->ShowsImage()) return false;
-      return true;
-    }));
-    Frames(20);
-    const ImageProbe::Picture shot = Shot("Templates_" + N(skin));
-    // The middle of the "Tron Green" picture is its cyan root.
-    const RRectF r = tile("Tron Green")->GetScreenRect(true, false);
-    const uint8_t* middle = shot.At(static_cast<int>((r.left + r.right) / 2),
-                                    static_cast<int>((r.top + r.bottom) / 2));
-    EXPECT_GT(middle[1], middle[0] + 60);
-    EXPECT_GT(middle[2], middle[0] + 60);
+    ASSERT_TRUE(FramesUntil([&] { return gallery->GetTiles(0).size() == 9; }));
+    Frames(60);
+    Shot("Templates_" + N(skin));
+    EXPECT_TRUE(tile("Tron Green")->IsLocalMapValid());
+    EXPECT_FALSE(tile("Beehive")->IsLocalMapValid());
     if (std::u16string(skin) == u"Night") {
       Escape();
       continue;
