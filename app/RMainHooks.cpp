@@ -23,6 +23,7 @@
 #include "gui/core/RInput.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
 #include "library/RLibrarySetup.h"
+#include "newmap/RNewMapSetup.h"
 #include "foundation/RBackgroundTask.h"
 #include "render/RFontDownloadManager.h"
 #include "styles/RGUIColorPicker.h"
@@ -118,6 +119,7 @@ void InstallAllHooks() {
   InstallVevoMapEditor();
   InstallStyles();
   InstallLibrary();
+  InstallNewMap();
   InstallExport();
   InstallAppHooks();
 }

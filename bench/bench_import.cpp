@@ -23,6 +23,10 @@
 //   parse heap held: 398 to 408 B a node for both (goal 2 KB)
 // OPML costs more than FreeVevo per node: the theme it applies at the end
 // restyles every node.
+//
+// The new-map wizard's step 0: from Show to the eleven layout items ready
+// (the task that builds their small maps, run on this thread, and the
+// hand-over of its result). Goal < 2 s.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -43,9 +47,14 @@
 #include "foundation/RBackgroundTask.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
+#include "gui/core/RAppInterface.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RInput.h"
 #include "newmap/RForeignXmlLoader.h"
 #include "newmap/RFreeVevoImport.h"
+#include "newmap/RGUIVevoMapWizard.h"
 #include "newmap/ROpmlImport.h"
+#include "newmap/RTemplateFiles.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
@@ -205,6 +214,53 @@ void BM_ImportFreeVevo(benchmark::State& state) { MeasureJob(state, false); }
 void BM_ParseOpml(benchmark::State& state) { MeasureParse(state, true); }
 void BM_ParseFreeVevo(benchmark::State& state) { MeasureParse(state, false); }
 
+// Posts reach only a started application.
+class WizardBenchApp : public RAppInterface, public RInput {
+ public:
+  bool IsAppStarted() const override { return true; }
+  bool IsMainLoopInitialized() const override { return true; }
+  bool HandleInputEvent(const RInputEvent*) override { return true; }
+  void OpenFile(const std::u16string&) override {}
+  RInput* GetReceiver() override { return this; }
+  bool OnCommand(int, RGUIControl*, void*, void*) override { return false; }
+};
+
+void BM_WizardStepZero(benchmark::State& state) {
+  BenchMaps::SetUpOnce();
+  static auto* app = new WizardBenchApp();
+  RAppInterface::Register(app);
+  // The gallery's request fails at once: nothing listens there.
+  RTemplateFiles::SetWebHost(u"https://127.0.0.1:1");
+  BenchMaps::Map map;
+  BenchMaps::Build(map, 1);
+  BenchMaps::KeepJobs();
+  auto* wizard = new RGUIVevoMapWizard(true);
+  wizard->SetSize(1200, 800);
+  size_t items = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    wizard->Show(map.editor, RStringUtils::ToUTF16(Folder()), u"Bench", 50, 51, 52, 95, 96, 97,
+                 app);
+    BenchMaps::RunStartedJob();
+    for (int pass = 0; pass < 100 && wizard->IsBusy(); ++pass) {
+      RInput::DispatchPending(app);
+      wizard->Tick();
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    items = wizard->GetChoiceItems().size();
+    wizard->Close();
+    RInput::DispatchPending(app);
+    for (int i = 0; i < 8 && GetPendingDeletionCount() > 0; ++i) DeleteQueuedControls();
+  }
+  if (items != RGUIVevoMapWizard::kLayoutCount) state.SkipWithError("the items are not all there");
+  wizard->DeleteLater();
+  for (int i = 0; i < 8 && GetPendingDeletionCount() > 0; ++i) DeleteQueuedControls();
+  RBackgroundTasks::SetStarter(nullptr);
+  RTemplateFiles::SetWebHost(u"");
+  RAppInterface::Register(nullptr);
+}
+
+BENCHMARK(BM_WizardStepZero)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportOpml)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportFreeVevo)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(1)

@@ -15,6 +15,7 @@
 #include "gui/widgets/RGUIPageFlipper.h"
 #include "gui/widgets/RGUITabBar.h"
 #include "gui/widgets/RUserMessages.h"
+#include "newmap/RGUITemplateManager.h"
 #include "styles/RThemeTables.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
@@ -87,12 +88,8 @@ void RGUIVevoMapWizard::BuildParts() {
   pPages->AddPage(pTemplatesPage);
   pPages->SetCurrentPage(0);
 
-  // The gallery's place on the Templates page; the template list fills it.
-  auto* gallery = new RGUIPanel(bUseDPI);
-  gallery->SetAllowHorizontalScroll(false);
-  gallery->SetAllowVerticalScroll(true);
-  pGallery = gallery;
-  pTemplatesPage->AddChild(gallery);
+  pGallery = new RGUITemplateManager(kTemplateSelected, kTemplateActivated, this, bUseDPI);
+  pTemplatesPage->AddChild(pGallery);
   pGalleryCancel = NewNavButton(kGalleryCancel, this, bUseDPI, u"Icons/Simple/64x64/LeftArrow",
                                 pTemplatesPage);
   pGalleryCreate = NewNavButton(kGalleryCreate, this, bUseDPI,
@@ -247,6 +244,9 @@ void RGUIVevoMapWizard::Show(RGUIVevoMapEditor* editor, const std::u16string& fo
   pBlankMap->SetChecked(false);
   LoadStep();
   UpdateTexts();
+  // The gallery builds its tiles (and loads their pictures) once it is in
+  // view: now, or when its tab is chosen.
+  if (pPages->GetCurrentPageIndex() == 1) pGallery->Refresh();
   InvalidateWizard();
 }
 
@@ -261,6 +261,7 @@ void RGUIVevoMapWizard::Close() {
   bVisible = false;
   sprBackground.SetVisible(false);
   SetSnapshotDrawingEnabled(true);
+  pGallery->ClearAndShowBusy();
   if (parent) parent->Invalidate();
 }
 
@@ -388,9 +389,12 @@ bool RGUIVevoMapWizard::OnCommand(int id, RGUIControl* sender, void* data1, void
       pPages->SetCurrentPage(0);
       return true;
     case kTemplatesTab:
+      if (pPages->GetCurrentPageIndex() != 1) pGallery->Refresh();
       pPages->SetCurrentPage(1);
       return true;
     case kPageChanged:
+      // Swiped to the Templates page.
+      if (pPages->GetCurrentPageIndex() == 1 && pGallery->GetPanels().empty()) pGallery->Refresh();
       Invalidate();
       return true;
     default:

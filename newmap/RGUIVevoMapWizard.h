@@ -41,6 +41,7 @@ class RGUIPanel;
 class RGUIRadioButton;
 class RGUIStaticText;
 class RGUITabBar;
+class RGUITemplateManager;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
 
@@ -133,6 +134,7 @@ class RGUIVevoMapWizard : public RGUIBaseWizard {
   RGUIPageFlipper* GetPages() const { return pPages; }
   RGUIPanel* GetTemplatesPage() const { return pTemplatesPage; }
   RGUIButton* GetGalleryCreateButton() const { return pGalleryCreate; }
+  RGUITemplateManager* GetGallery() const { return pGallery; }
   // The items of the choice list in order (its scroll bars left out).
   std::vector<RGUIControl*> GetChoiceItems() const;
   // The small editor a layout item holds, or null.
@@ -210,7 +212,7 @@ class RGUIVevoMapWizard : public RGUIBaseWizard {
   RGUIPageFlipper* pPages = nullptr;
   RGUIPanel* pNewPage = nullptr;
   RGUIPanel* pTemplatesPage = nullptr;
-  RGUIControl* pGallery = nullptr;
+  RGUITemplateManager* pGallery = nullptr;
   RGUIButton* pGalleryCancel = nullptr;
   RGUIButton* pGalleryCreate = nullptr;
   RGUIStaticText* pTitle = nullptr;

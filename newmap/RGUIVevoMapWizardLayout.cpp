@@ -10,6 +10,7 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIPageFlipper.h"
 #include "gui/widgets/RGUITabBar.h"
+#include "newmap/RGUITemplateManager.h"
 #include "newmap/RGUIVevoMapWizard.h"
 #include "styles/RThemeTables.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -198,7 +199,6 @@ void RGUIVevoMapWizard::ApplySkin() {
   for (RGUIPanel* group : {pColorTypeGroup, pLineColorGroup, pDirectionGroup})
     group->SetBackgroundColor(Skin(1));
   pTemplatesPage->SetBackgroundColor(Skin(4));
-  pGallery->SetBackgroundColor(Skin(2));
   pChoiceList->SetBackgroundColor(Skin(3));
   if (RGUIPanel* canvas = pPreview->GetCanvas()) canvas->SetBackgroundColor(Skin(2));
   for (RGUIStaticText* text : {pTitle, pPreviewCaption}) text->SetTextColor(Skin(8));

@@ -46,7 +46,7 @@ const std::map<int, Made> kRows = {
     {83, Made::kNothing},  {84, Made::kControl},  {85, Made::kControl},  {86, Made::kControl},
     {87, Made::kControl},  {88, Made::kControl},    {89, Made::kControl},  {90, Made::kNothing},
     {91, Made::kNothing},  {92, Made::kControl},  {93, Made::kControl},  {94, Made::kControl},
-    {95, Made::kControl},  {96, Made::kLater},    {97, Made::kLater},    {153, Made::kNothing},
+    {95, Made::kControl},  {96, Made::kControl},  {97, Made::kControl},   {153, Made::kNothing},
 };
 
 

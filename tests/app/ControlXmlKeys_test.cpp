@@ -653,6 +653,13 @@ const std::vector<Form>& Forms() {
        Join(PanelKeys({{u"bZoomEnabled", u"1", u"1"}}),
             {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
        {}},
+      // The template tile stores the common keys only; the gallery scrolls
+      // up and down.
+      {96, u"TemplatePreview", {}, {}},
+      {97, u"TemplateManager",
+       Join(PanelKeys({{u"bAllowHorizontalScroll", nullptr, u"1"}}),
+            {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
+       {}},
   };
   return forms;
 }

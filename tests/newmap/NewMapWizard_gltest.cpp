@@ -15,7 +15,11 @@
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RPanelSnapshots.h"
+#include "gui/content/RGUIImageView.h"
+#include "newmap/RGUITemplateManager.h"
+#include "newmap/RGUITemplatePreview.h"
 #include "newmap/RGUIVevoMapWizard.h"
+#include "newmap/RTemplateFiles.h"
 #include "foundation/RXMLDocument.h"
 #include "styles/RColorSchemaList.h"
 #include "styles/RThemeTables.h"
@@ -53,6 +57,11 @@ class NewMapWizardSheet : public LocalListSheet {
     LocalListSheet::SetUp();
     // The program writes the built-in palettes out at its start.
     ASSERT_TRUE(InstallColorSchemaList());
+  }
+  // The gallery's pictures wait for their uploads, which frames take.
+  void TearDown() override {
+    FramesUntil([] { return RJobRunner::GetJobCount() == 0; });
+    LocalListSheet::TearDown();
   }
   Wizard* Wz() const { return view->GetWizard(); }
   RGUIVevoMapEditor* Editor() const { return view->editor; }
@@ -298,3 +307,44 @@ TEST_F(NewMapWizardSheet, ATemplateIsCopiedOpenedAndSavedOnceItsOpenEnded) {
 }
 
 }  // namespace
+
+// The Templates tab without a web location: the built-in templates at
+// once, pictured Day and Night; a click on a tile and "Create" make the
+// new map from its file.
+TEST_F(NewMapWizardSheet, TheTemplatesTabShowsTheBuiltInTemplatesAtOnce) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(N(skin));
+    fs::remove_all(N(RTemplateFiles::GetLocalFolder()));
+    BuildAtRoot(skin);
+    Answers answers;
+    ASSERT_NO_FATAL_FAILURE(OpenFor(&answers, skin));
+    // As the tab bar posts it.
+    Wz()->OnCommand(Wizard::kTemplatesTab, nullptr, nullptr, nullptr);
+    RGUITemplateManager* gallery = Wz()->GetGallery();
+    auto tile = [&](const char* name) -> RGUITemplatePreview* {
+      for (RGUITemplatePreview* t : gallery->GetTiles(0))
+        if (N(t->GetName()) == name) return t;
+      return nullptr;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return gallery->GetTiles(0).size() == 9; }));
+    Frames(60);
+    Shot("Templates_" + N(skin));
+    EXPECT_TRUE(tile("Tron Green")->IsLocalMapValid());
+    EXPECT_FALSE(tile("Beehive")->IsLocalMapValid());
+    if (std::u16string(skin) == u"Night") {
+      Escape();
+      continue;
+    }
+    // A click selects, "Create" makes the map from the template's file.
+    Click(tile("Pastel"));
+    EXPECT_TRUE(tile("Pastel")->bHighlighted);
+    EXPECT_EQ(Wz()->GetTemplatePath(),
+              RTemplateFiles::GetLocalFolder() + u"/Simple/Pastel/Pastel.nodl");
+    Click(Wz()->GetGalleryCreateButton());
+    ASSERT_TRUE(FramesUntil([&] { return !answers.ids.empty(); }));
+    EXPECT_EQ(answers.ids, std::vector<int>{51});
+    EXPECT_EQ(N(answers.texts[0]), maps + "/" + N(skin) + ".nodl");
+    ASSERT_NO_FATAL_FAILURE(LeaveEditor());
+    EXPECT_TRUE(fs::exists(maps + "/" + N(skin) + ".nodl"));
+  }
+}
