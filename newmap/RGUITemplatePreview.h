@@ -143,6 +143,7 @@ class RGUITemplatePreview : public RGUIControl {
   std::u16string sWebPath;
   RXMLDocument header;
   int iInitialImageState = -1;
+  bool bImageWasReady = false;
   int iStep = 0;
   uint64_t uFailTime = 0;
   RGUIShape shape;

@@ -100,6 +100,14 @@ void RGUITemplatePreview::Update() {
 
 void RGUITemplatePreview::Draw(RRectF& rect, float scale) {
   if (!IsShown()) return;
+  // A picture arrives between layouts: it is fitted to the tile, and the
+  // busy bar goes, before it is first drawn.
+  if (pImage->ShowsImage() != bImageWasReady) {
+    bImageWasReady = !bImageWasReady;
+    bNeedsLayout = true;
+    pImage->OnLayoutInvalidated();
+    Update();
+  }
   const RRectF saved = rect;
   RRectF own = OwnRect(this, saved, scale);
   shape.bSelected = bHighlighted;

@@ -9,6 +9,7 @@
 #include "library/LocalListSheet.h"
 
 #include "gui/core/RGUICheckBox.h"
+#include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "text/RGUIEditTextSingleline.h"
 #include "gui/core/RGUIContentButton.h"
@@ -327,7 +328,16 @@ TEST_F(NewMapWizardSheet, TheTemplatesTabShowsTheBuiltInTemplatesAtOnce) {
       return nullptr;
     };
     ASSERT_TRUE(FramesUntil([&] { return gallery->GetTiles(0).size() == 9; }));
-    Frames(60);
+    // Each built-in picture shown, fitted to its tile, its busy bar gone,
+    // in drawn frames as the program's.
+    ASSERT_TRUE(FramesUntil([&] {
+      DrawSheet({view}, 1);
+      for (RGUITemplatePreview* t : gallery->GetTiles(0)) {
+        if (N(t->GetName()) == "Beehive") continue;
+        if (!t->GetImage()->ShowsImage() || t->GetBusy()->bVisible) return false;
+      }
+      return true;
+    }));
     Shot("Templates_" + N(skin));
     EXPECT_TRUE(tile("Tron Green")->IsLocalMapValid());
     EXPECT_FALSE(tile("Beehive")->IsLocalMapValid());
