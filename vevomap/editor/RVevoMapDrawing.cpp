@@ -309,6 +309,19 @@ void DrawMapOrCopy(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
   RFrameDamage::BeginOverlay();
 }
 
+// While a map is read or built, its canvas's background, whole already, is
+// drawn without the map: it fades in under the job's dialog, rather than
+// over the first frames of the finished map, each of which would draw every
+// node again for one step of that fade.
+void DrawCanvasBackground(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (!canvas || !IsControlAlive(canvas, kAnyControlType) || IsCanvasCovered(editor)) return;
+  const RRectF own = ControlRectIn(*editor, rect, scale);
+  editor->DrawDropShadow(own, scale);
+  RRectF r = own;
+  canvas->DrawBackground(r, scale);
+}
+
 }  // namespace
 
 bool RVevoMapDrawing::DrawsEditor(const RGUIVevoMapEditor* editor) {
@@ -319,7 +332,10 @@ bool RVevoMapDrawing::DrawsEditor(const RGUIVevoMapEditor* editor) {
 }
 
 void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
-  if (!DrawsEditor(editor)) return;
+  if (!DrawsEditor(editor)) {
+    if (!editor->IsSaving()) DrawCanvasBackground(editor, rect, scale);
+    return;
+  }
   const RRectF own = ControlRectIn(*editor, rect, scale);
   editor->DrawDropShadow(own, scale);
   const bool screen = editor->bInteractive && !editor->GetDocumentPath().empty();

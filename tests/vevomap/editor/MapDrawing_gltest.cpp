@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -456,6 +457,61 @@ TEST_F(MapDrawingTest, TheMapShowsWhileATimedCopyRunsAndNotWhileAJobRewritesIt) 
     const Picture p = DrawSheet();
     c.set(editor, false);
     EXPECT_EQ(Distance(p.At(620, 360), kBlue) <= 10, c.drawn);
+  }
+}
+
+// While a map is read, rewritten by an import or built after its read, no
+// frame draws its nodes, but each draws its canvas's background, so that
+// the background's fade has ended (or run on) by the time the map shows:
+// the map's first frames draw it over its background as it stands.
+TEST_F(MapDrawingTest, WhileAMapIsReadItsBackgroundFadesInWithoutIt) {
+  struct ReadCase {
+    const char* name;
+    const char16_t* skin;
+    void (*set)(RGUIVevoMapEditor*, bool);
+  };
+  const ReadCase cases[] = {
+      {"Loading", u"Day", [](RGUIVevoMapEditor* e, bool on) { e->SetLoading(on); }},
+      {"Loading", u"Night", [](RGUIVevoMapEditor* e, bool on) { e->SetLoading(on); }},
+      {"Importing", u"Day", [](RGUIVevoMapEditor* e, bool on) { e->SetImporting(on); }},
+      {"Settling", u"Night", [](RGUIVevoMapEditor* e, bool on) { e->bSettlingLoadedMap = on; }},
+  };
+  const RColorRGBA kCanvas(250, 235, 200, 255);
+  for (const ReadCase& c : cases) {
+    const std::string name = std::string(c.name) + "_" + Name(c.skin);
+    SCOPED_TRACE(name);
+    NewMap(c.skin);
+    Node(nullptr, 500, 300, 240, 120, kBlue);
+    Settle(2);
+    c.set(editor, true);
+    // A background of its own, new: it fades in from nothing.
+    canvas->SetBackgroundColor(kCanvas);
+    canvas->Update();
+    const auto alpha = [this] { return canvas->BackgroundSprite().uCurrentAlpha; };
+    ASSERT_EQ(alpha(), 0);
+    // Each sheet is drawn 40 ms of frame time after the last: a step of the
+    // fade each.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    Picture reading;
+    int nodeFrames = 0;
+    bool stepped = true;
+    while (stepped && alpha() < 255 && std::chrono::steady_clock::now() < until) {
+      const uint8_t before = alpha();
+      reading = DrawSheet();
+      stepped = alpha() != before;
+      nodeFrames += Distance(reading.At(620, 360), kBlue) <= 10;
+    }
+    ASSERT_EQ(alpha(), 255) << "the background did not fade in while the map was read";
+    EXPECT_EQ(nodeFrames, 0) << "frames drew the node while the map was read";
+    Save(reading, "Reading_" + name);
+    EXPECT_LE(Distance(reading.At(620, 360), kCanvas), 2);
+    EXPECT_LE(Distance(reading.At(100, 700), kCanvas), 2);
+
+    c.set(editor, false);
+    const Picture shown = DrawSheet();
+    Save(shown, "ReadShown_" + name);
+    EXPECT_LE(Distance(shown.At(620, 360), kBlue), 10);
+    EXPECT_LE(Distance(shown.At(100, 700), kCanvas), 2);
   }
 }
 
