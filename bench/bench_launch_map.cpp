@@ -136,6 +136,24 @@
 //   of main-thread CPU a frame at 20,000, 3.7-4.6 s at 200,000), and a
 //   second copy after the first whose frames, a second apart, each draw
 //   the map.
+// Then the canvas's background drawn while the map is read or built: its
+// fade-in (eleven steps, one a drawn frame) had run over the first frames
+// of the finished map, each of which drew every node again. Five runs
+// each (four Day, one Night), interleaved, at load 23-30 on 8 cores,
+// min / median:
+//   10,000 nodes  frames after the first map frame that draw the map
+//                 11-15 -> 4-5; their main-thread CPU 596 / 689 ->
+//                 282 / 429 ms; first map frame to final picture
+//                 1.10 / 1.35 -> 0.76 / 0.91 s; final picture
+//                 4.63 / 6.14 -> 4.19 / 4.66 s; peak RSS 209-210 MiB
+//   1,000 nodes   map draws after the first map frame 16-20 -> 12-16 (the
+//                 job ends before the fade can); final picture
+//                 3.25 / 3.93 -> 3.08 / 3.46 s
+//   final pictures of both maps, Day and Night, byte for byte the same.
+// What still draws the map after its first frame: the job's end (its
+// messages, the dialog's last tick and its deletion, the multi-select bar
+// measured in the editor's update), marks made outside what is drawn over
+// the map; the bars fading in over it copy it.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
