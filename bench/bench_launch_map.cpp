@@ -149,7 +149,12 @@
 //   1,000 nodes   map draws after the first map frame 16-20 -> 12-16 (the
 //                 job ends before the fade can); final picture
 //                 3.25 / 3.93 -> 3.08 / 3.46 s
-//   final pictures of both maps, Day and Night, byte for byte the same.
+//   50,000 nodes  (one run each, load 24-25) map draws after the first
+//                 map frame 11 -> 11: the background had faded under the
+//                 dialog already (30 frames of the job); what those 11
+//                 change is spread over the map's column, not yet named
+//   final pictures of 1,000 and 10,000 nodes, Day and Night, byte for byte
+//   the same.
 // What still draws the map after its first frame: the job's end (its
 // messages, the dialog's last tick and its deletion, the multi-select bar
 // measured in the editor's update), marks made outside what is drawn over
