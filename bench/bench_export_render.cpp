@@ -97,12 +97,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchGlWindow.h"
@@ -113,6 +115,7 @@
 #include "export/RPageSize.h"
 #include "export/RPanelExport.h"
 #include "foundation/RAppClock.h"
+#include "foundation/RBackgroundTask.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGuiContentSetup.h"
@@ -215,6 +218,27 @@ bool RunRenderJob(RGUIPanel* canvas, Steps& steps) {
   return false;
 }
 
+// Background jobs (the progress task, the document's write) run on threads
+// of their own, as the job runner's do, without a display.
+std::atomic<int> g_jobsRunning{0};
+
+bool StartJob(RProcessRequest& request) {
+  ++g_jobsRunning;
+  std::thread([procedure = std::move(request.procedure), argument = request.argument] {
+    procedure(RProcessInterface::Key(), argument);
+    --g_jobsRunning;
+  }).detach();
+  return true;
+}
+
+// Waits for the document's write (and the progress task) to end; its wall
+// time in ms. The main thread's frames meanwhile cost nothing of it.
+double AwaitWrite() {
+  const auto start = Clock::now();
+  while (g_jobsRunning.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return Ms(start);
+}
+
 // Runs the menu's per-frame step, each frame measured, while `busy` holds.
 template <typename Busy>
 void RunPdfFrames(RGUIExportMenu& menu, Steps& steps, Busy busy) {
@@ -235,6 +259,10 @@ BenchMaps::Map* SetUp(benchmark::State& state, bool textEditing = false) {
     return nullptr;
   }
   BenchMaps::SetUpOnce();
+  // BENCH_EXPORT_INLINE_SAVE=1: no job runner, so the document is written
+  // in the last frame, as it was before the write had a job of its own.
+  const char* inlineSave = std::getenv("BENCH_EXPORT_INLINE_SAVE");
+  RBackgroundTasks::SetStarter(inlineSave && *inlineSave == '1' ? nullptr : &StartJob);
   static bool installed = false;
   if (textEditing && !installed) {
     InstallTextEditing();
@@ -302,7 +330,9 @@ void BM_VectorPdf(benchmark::State& state) {
     }
     const int pages = menu.pdfState.pageCount;
     RunPdfFrames(menu, steps, [&] { return menu.pdfState.state != RPdfExportState::kIdle; });
-    steps.Report(state, steps.Total());
+    const double writeMs = AwaitWrite();
+    steps.Report(state, steps.Total() + writeMs);
+    state.counters["write_s"] = writeMs / 1000;
     state.counters["pages"] = pages;
     state.counters["MB_file"] =
         double(std::filesystem::file_size(Folder() + "/vector.pdf")) / (1 << 20);
@@ -329,7 +359,9 @@ void BM_OutlinePdf(benchmark::State& state) {
     steps.Run([&] { return menu.ExportPdfOutline(false); });
     const int pages = menu.pdfState.pageCount;
     RunPdfFrames(menu, steps, [&] { return menu.pdfState.state != RPdfExportState::kIdle; });
-    steps.Report(state, steps.Total());
+    const double writeMs = AwaitWrite();
+    steps.Report(state, steps.Total() + writeMs);
+    state.counters["write_s"] = writeMs / 1000;
     state.counters["pages"] = pages;
     state.counters["layout_frames"] = double(layoutFrames);
     state.counters["layout_s"] = layoutMs / 1000;
@@ -353,18 +385,25 @@ void BM_PixelPdf(benchmark::State& state) {
       state.SkipWithError("the job never ended");
       return;
     }
-    const auto save = Clock::now();
-    const bool saved = menu.SavePixelPdf();
-    const double saveMs = Ms(save);
-    if (!saved) {
+    const int pages = menu.pixelPdf.GetPageCount();
+    const std::string file = Folder() + "/pixels.pdf";
+    std::filesystem::remove(file);
+    steps.Run([&] {
+      menu.SavePdfDocument(menu.pixelPdf);
+      return true;
+    });
+    const double writeMs = AwaitWrite();
+    if (!std::filesystem::exists(file)) {
       state.SkipWithError("not saved");
       return;
     }
-    steps.Report(state, steps.Total() + saveMs + double(steps.ms.size() - 1) * kStepSpacingMs);
-    state.counters["pages"] = menu.pixelPdf.GetPageCount();
+    steps.Report(state,
+                 steps.Total() + writeMs + double(steps.ms.size() - 2) * kStepSpacingMs);
+    state.counters["pages"] = pages;
     Keep("pixels.pdf", int(state.range(0)));
-    state.counters["save_ms"] = saveMs;
-    state.SetIterationTime((steps.Total() + saveMs) / 1000);
+    state.counters["write_s"] = writeMs / 1000;
+    state.counters["MB_file"] = double(std::filesystem::file_size(file)) / (1 << 20);
+    state.SetIterationTime((steps.Total() + writeMs) / 1000);
   }
 }
 

@@ -168,11 +168,14 @@ class RGUIExportMenu : public RGUIPanel {
   bool WritePdfOutlinePageStep();
   // The menu's per-frame step while a PDF export or the outline layout
   // runs: slices and layout steps within about 8 ms; at the end the
-  // document is saved to sTargetPath (command 603, or 604 when it fails).
+  // document is saved (SavePdfDocument).
   void StepPdfExport();
-  // Saves a finished pixel-page document (605) to sTargetPath, making its
-  // folder first.
-  bool SavePixelPdf();
+  // Saves a finished document to sTargetPath, making its folder first, in
+  // a background job: command 603 once the file is in place, 604 when it
+  // could not be written (or the document has no pages). Without a job
+  // runner it is written here. The pixel pages' document is saved so on
+  // 605.
+  void SavePdfDocument(RPdfDocument& document);
   // The PDF item's page preview (set by the item; null while none is
   // shown).
   RGUIControl* pPdfPagePreview = nullptr;

@@ -311,7 +311,7 @@ bool RGUIExportMenu::OnCommand(int id, RGUIControl* sender, void* data1, void* d
     case 603: ReportPdfSaved(true); return true;
     case 604:
     case 606: ShowExportResult(false); return true;
-    case 605: ReportPdfSaved(SavePixelPdf()); return true;
+    case 605: SavePdfDocument(pixelPdf); return true;
     case 998: {
       RGUIExportItem* item = GetSelectedItem();
       if (item == nullptr) return true;

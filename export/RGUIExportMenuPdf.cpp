@@ -252,9 +252,7 @@ void RGUIExportMenu::StepPdfExport() {
     }
     if (!more && s.state != RPdfExportState::kIdle) {
       const bool outline = s.state == RPdfExportState::kOutline;
-      // A document without pages is refused by readers: a failure.
-      const bool saved = s.GetPageCount() > 0 && s.SaveToFile(sTargetPath);
-      OnCommand(saved ? kSavedId : kSaveFailedId, this, nullptr, nullptr);
+      SavePdfDocument(s);
       if (outline) {
         s.Reset();
       } else {
@@ -272,10 +270,20 @@ void RGUIExportMenu::StepPdfExport() {
   }
 }
 
-bool RGUIExportMenu::SavePixelPdf() {
-  // The sharing folder may not exist yet.
-  if (sTargetPath.empty() || !RFile::CreateParentFolder(sTargetPath)) return false;
-  return pixelPdf.GetPageCount() > 0 && pixelPdf.SaveToFile(sTargetPath);
+void RGUIExportMenu::SavePdfDocument(RPdfDocument& document) {
+  // A document without pages is refused by readers: a failure. The
+  // sharing folder may not exist yet.
+  if (document.GetPageCount() == 0 || sTargetPath.empty() ||
+      !RFile::CreateParentFolder(sTargetPath)) {
+    OnCommand(kSaveFailedId, this, nullptr, nullptr);
+    return;
+  }
+  // Writing a large document takes seconds: frames go on meanwhile.
+  if (document.StartBackgroundSave(sTargetPath, Tr(u"Generating PDF"), this, kSavedId,
+                                   kSaveFailedId)) {
+    return;
+  }
+  OnCommand(document.SaveToFile(sTargetPath) ? kSavedId : kSaveFailedId, this, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------

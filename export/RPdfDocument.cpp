@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/RBackgroundTask.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "render/RFont.h"
 #include "render/RFontDownloadManager.h"
+#include "render/RGLCaps.h"
 
 namespace {
 
@@ -39,6 +41,34 @@ std::string Utf8(const std::u16string& text) { return RStringUtils::ToUTF8(text)
 bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
+
+// Writes the document beside the path, then moves it over the path when
+// `keep` still holds: a failed or dropped write leaves the path as it was.
+template <typename Keep>
+bool WriteBesideAndReplace(HPDF_Doc doc, const std::u16string& path, Keep keep) {
+  const std::u16string partial = path + u".part";
+  bool saved = HPDF_SaveToFile(doc, Utf8(partial).c_str()) == HPDF_OK;
+  if (!saved) HPDF_ResetError(doc);
+  saved = saved && keep() && RFile::Move(partial, path, true, true);
+  if (!saved) RFile::DeleteFile(partial);
+  return saved;
+}
+
+// libharu grows a list by a fixed step (its object table by 1,024 entries),
+// copying it whole every time: quadratic in the objects of a document of
+// thousands of pages. Stepping by what the list holds makes the copies
+// linear; the objects, their numbers and their order stay.
+void GrowInProportion(HPDF_List list) {
+  if (list != nullptr && list->items_per_block < list->count) list->items_per_block = list->count;
+}
+
+// A library document owned by the job writing it, freed with the job.
+struct HeldDocument {
+  HPDF_Doc doc = nullptr;
+  ~HeldDocument() {
+    if (doc) HPDF_Free(doc);
+  }
+};
 
 // Where the faces are written for the library, which reads them from files.
 std::u16string ExportingFolder() { return RFile::GetAppDataFolder() + u"/.TEMP/Exporting"; }
@@ -77,6 +107,7 @@ void RPdfDocument::Reset() {
   mpImageData.images.clear();
   // The old document's pictures went with it; the new one may get its address.
   mpImageData.pictures.clear();
+  mpImageData.alphaStates.clear();
   mpImageData.document = nullptr;
   m_styledNames.clear();
   m_textFonts.clear();
@@ -95,6 +126,8 @@ _HPDF_Dict_Rec* RPdfDocument::AddPage(float width, float height) {
   if (HPDF_Page_SetWidth(page, width) != HPDF_OK) HPDF_ResetError(pdfDoc);
   vecPages.push_back(page);
   m_page = page;
+  if (pdfDoc->xref) GrowInProportion(pdfDoc->xref->entries);
+  GrowInProportion(pdfDoc->page_list);
   return page;
 }
 
@@ -264,10 +297,34 @@ bool RPdfDocument::GetTextFont(const std::u16string& name, bool bold, bool itali
 
 bool RPdfDocument::SaveToFile(const std::u16string& path) {
   if (!pdfDoc || path.empty()) return false;
-  const std::u16string partial = path + u".part";
-  bool saved = HPDF_SaveToFile(pdfDoc, Utf8(partial).c_str()) == HPDF_OK;
-  if (!saved) HPDF_ResetError(pdfDoc);
-  saved = saved && RFile::Move(partial, path, true, true);
-  if (!saved) RFile::DeleteFile(partial);
-  return saved;
+  return WriteBesideAndReplace(pdfDoc, path, [] { return true; });
+}
+
+bool RPdfDocument::StartBackgroundSave(const std::u16string& path, const std::u16string& title,
+                                       RInput* receiver, int32_t savedId, int32_t failedId) {
+  if (!pdfDoc || path.empty()) return false;
+  auto held = std::make_shared<HeldDocument>();
+  held->doc = pdfDoc;
+  RProcessRequest request;
+  request.procedure = [held, path, title](RProcessInterface::Key job, void*) {
+    RProcessInterface::SetTitle(job, title);
+    RProcessInterface::SetIndeterminate(job, true);
+    // Shut-down drops the export: no file of it is left.
+    const bool saved =
+        WriteBesideAndReplace(held->doc, path, [] { return !RGLCaps::IsQuitting(); });
+    RProcessInterface::SetState(job, saved ? RProcessInterface::kFinished
+                                           : RProcessInterface::kFailed);
+  };
+  request.displayKind = 1;
+  request.receiver = receiver;
+  request.finishedId = savedId;
+  request.failedId = failedId;
+  if (!StartBackgroundTask(request)) {
+    held->doc = nullptr;
+    return false;
+  }
+  // The job's own now.
+  pdfDoc = nullptr;
+  Reset();
+  return true;
 }

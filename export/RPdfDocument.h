@@ -12,7 +12,9 @@
 //
 // Every sprite's ExportPdf receives GetImageCache(), GetDocHandle() and
 // GetPageHandle(); the text sprites find this document's fonts through the
-// image cache (RPdfFontSource). Main thread only; no lock.
+// image cache (RPdfFontSource). Main thread only; no lock. A finished
+// document can be handed to a background job that writes it
+// (StartBackgroundSave): the job then owns the library document alone.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -78,6 +80,15 @@ class RPdfDocument : public RPdfFontSource, public RExportSettings {
   // Writes the document: to a temporary file beside the path first, which
   // then replaces the path, so a failed save leaves the path as it was.
   bool SaveToFile(const std::u16string& path);
+  // Hands the library document to a background job that writes it as
+  // SaveToFile does, under a modal progress dialog titled `title`, and
+  // posts savedId to receiver once the file is in place, failedId when the
+  // write failed or the program quit meanwhile (no file then). This object
+  // holds a fresh document from then on, so nothing on the main thread
+  // reaches the one being written. False, the document left here, when no
+  // job runner took the job: the caller saves it itself.
+  bool StartBackgroundSave(const std::u16string& path, const std::u16string& title,
+                           RInput* receiver, int32_t savedId, int32_t failedId);
 
   // The library document (libharu HPDF_Doc).
   RPdfDoc pdfDoc = nullptr;

@@ -160,6 +160,33 @@ void RSprite::ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) {
   parent->AddChild(image);
 }
 
+void RPdfImageCache::UseDocument(RPdfDoc doc) {
+  if (document == doc) return;
+  pictures.clear();
+  alphaStates.clear();
+  document = doc;
+}
+
+void SetPdfAlpha(RPdfImageCache* cache, RPdfDoc doc, RPdfPage page, bool stroke, float alpha) {
+  HPDF_ExtGState state = nullptr;
+  _HPDF_Dict_Rec** slot = nullptr;
+  if (cache != nullptr) {
+    cache->UseDocument(doc);
+    slot = &cache->alphaStates[{stroke ? 1 : 0, alpha}];
+    state = *slot;
+  }
+  if (state == nullptr) {
+    state = HPDF_CreateExtGState(doc);
+    if (stroke) {
+      HPDF_ExtGState_SetAlphaStroke(state, alpha);
+    } else {
+      HPDF_ExtGState_SetAlphaFill(state, alpha);
+    }
+    if (slot != nullptr) *slot = state;
+  }
+  HPDF_Page_SetExtGState(page, state);
+}
+
 void RSprite::ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache, RPdfDoc* doc,
                         RPdfPage* page) {
   if (!IsVisible() || !doc || !*doc || !page || !*page) return;
@@ -171,10 +198,7 @@ void RSprite::ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache
 
   RPdfImageCache local;
   RPdfImageCache& images = cache ? *cache : local;
-  if (images.document != *doc) {
-    images.pictures.clear();
-    images.document = *doc;
-  }
+  images.UseDocument(*doc);
   HPDF_Image picture = nullptr;
   if (pImage && RImg::RBitmap::IsRegistered(pImage)) {
     const std::u16string path = pImage->GetName();
@@ -308,7 +332,7 @@ void RSpritePath::DrawPdf(const RRectF& origin, float scale, RPdfImageCache* cac
   DrawPdfPoints(origin, scale, cache, doc, page, vecPoints, fillWithLineColour);
 }
 
-void RSpritePath::DrawPdfPoints(const RRectF& origin, float scale, RPdfImageCache*, RPdfDoc* doc,
+void RSpritePath::DrawPdfPoints(const RRectF& origin, float scale, RPdfImageCache* cache, RPdfDoc* doc,
                                 RPdfPage* page, const std::vector<RPointF>& points,
                                 bool fillWithLineColour) {
   if (points.size() < 2 || !doc || !*doc || !page || !*page) return;
@@ -325,10 +349,8 @@ void RSpritePath::DrawPdfPoints(const RRectF& origin, float scale, RPdfImageCach
   if (fillWithLineColour || bFill) {
     const RColorRGBA& colour = fillWithLineColour ? cLineColor : cFillColor;
     HPDF_Page_GSave(target);
-    HPDF_ExtGState state = HPDF_CreateExtGState(*doc);
     HPDF_Page_SetRGBFill(target, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
-    HPDF_ExtGState_SetAlphaFill(state, std::min(uTargetAlpha, colour.a) / 255.0f);
-    HPDF_Page_SetExtGState(target, state);
+    SetPdfAlpha(cache, *doc, target, false, std::min(uTargetAlpha, colour.a) / 255.0f);
     trace();
     HPDF_Page_Fill(target);
     HPDF_Page_GRestore(target);
@@ -336,13 +358,11 @@ void RSpritePath::DrawPdfPoints(const RRectF& origin, float scale, RPdfImageCach
 
   if (bDrawLine || IsPathAdvance()) {
     HPDF_Page_GSave(target);
-    HPDF_ExtGState state = HPDF_CreateExtGState(*doc);
     HPDF_Page_SetLineWidth(target, fLineWidth / scale);
     HPDF_Page_SetLineJoin(target, HPDF_ROUND_JOIN);
     HPDF_Page_SetRGBStroke(target, cLineColor.r / 255.0f, cLineColor.g / 255.0f,
                            cLineColor.b / 255.0f);
-    HPDF_ExtGState_SetAlphaStroke(state, std::min(uTargetAlpha, cLineColor.a) / 255.0f);
-    HPDF_Page_SetExtGState(target, state);
+    SetPdfAlpha(cache, *doc, target, true, std::min(uTargetAlpha, cLineColor.a) / 255.0f);
     trace();
     if (points.front() == points.back()) HPDF_Page_ClosePath(target);
     HPDF_Page_Stroke(target);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/RSprite.h"
@@ -18,8 +19,18 @@ struct RPdfImageCache {
   // the document holds once. Forgotten when another document asks; the
   // owner clears them when it makes its document anew.
   std::map<std::u16string, _HPDF_Dict_Rec*> pictures;
+  // The graphics states of `document` by kind (fill 0, stroke 1) and
+  // alpha: pages share them as they share the pictures.
+  std::map<std::pair<int, float>, _HPDF_Dict_Rec*> alphaStates;
   RPdfDoc document = nullptr;
+  // Forgets what another document holds when `doc` is not `document`.
+  void UseDocument(RPdfDoc doc);
 };
+
+// Sets the page's fill or stroke alpha through the document's one graphics
+// state of that alpha (made on first use; a new one each time without a
+// cache).
+void SetPdfAlpha(RPdfImageCache* cache, RPdfDoc doc, RPdfPage page, bool stroke, float alpha);
 
 // The cache key of a sprite's animation picture.
 std::u16string PdfImageCacheKey(const RSprite& sprite);

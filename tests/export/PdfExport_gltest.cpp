@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <thread>
 #include <memory>
 #include <sstream>
@@ -37,32 +39,13 @@ namespace {
 
 using F = RExportFormats;
 
+// The job runner's modal progress dialog.
+constexpr int kProcessDialogType = 35;
+
 // A6 in PDF units (1.33 a point) and a margin of 5 %.
 constexpr float kW = 298 * 1.33f;
 constexpr float kH = 420 * 1.33f;
 constexpr float kMargin = 0.05f;
-
-// The menu's commands as its handler would hear them.
-class Menu : public RGUIExportMenu {
- public:
-  Menu() : RGUIExportMenu(true) {}
-  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override {
-    heard.push_back(id);
-    return RGUIExportMenu::OnCommand(id, sender, data1, data2);
-  }
-  std::vector<int> heard;
-};
-
-// A view that counts the fades set on it.
-class FadeCountingView : public RGUIView {
- public:
-  FadeCountingView() : RGUIView(false) {}
-  void SetFade(bool fade) override {
-    ++fades;
-    RGUIView::SetFade(fade);
-  }
-  int fades = 0;
-};
 
 // The bytes of picture data the document holds in its image streams.
 size_t HeldImageBytes(HPDF_Doc pdf) {
@@ -81,6 +64,51 @@ size_t HeldImageBytes(HPDF_Doc pdf) {
   }
   return bytes;
 }
+
+// The menu's commands as its handler would hear them.
+class Menu : public RGUIExportMenu {
+ public:
+  Menu() : RGUIExportMenu(true) {}
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override {
+    heard.push_back(id);
+    if (id == 605) {
+      pixelPages = pixelPdf.GetPageCount();
+      pixelImageBytes = HeldImageBytes(pixelPdf.pdfDoc);
+    }
+    return RGUIExportMenu::OnCommand(id, sender, data1, data2);
+  }
+  std::vector<int> heard;
+  // The pixel document when its render job reported it done.
+  int pixelPages = 0;
+  size_t pixelImageBytes = 0;
+};
+
+// Thread bodies of background jobs held until the test lets them run.
+struct HeldJobs {
+  static std::vector<std::function<void()>>& Bodies() {
+    static std::vector<std::function<void()>> bodies;
+    return bodies;
+  }
+  static bool Hold(std::function<void()>& body) {
+    Bodies().push_back(std::move(body));
+    return true;
+  }
+  static void Release() {
+    for (std::function<void()>& body : Bodies()) std::thread(std::move(body)).detach();
+    Bodies().clear();
+  }
+};
+
+// A view that counts the fades set on it.
+class FadeCountingView : public RGUIView {
+ public:
+  FadeCountingView() : RGUIView(false) {}
+  void SetFade(bool fade) override {
+    ++fades;
+    RGUIView::SetFade(fade);
+  }
+  int fades = 0;
+};
 
 class PdfExportTest : public SheetHarness {
  protected:
@@ -125,6 +153,8 @@ class PdfExportTest : public SheetHarness {
     folder = TestEnv::MakeTempDir("pdf");
   }
   void TearDown() override {
+    RJobRunner::SetThreadCreator(nullptr);
+    HeldJobs::Release();
     menu.reset();
     RSettings::RemoveGroup(F::kSection, F::kGroup);
     RGLCaps::SetQuitting(false);
@@ -147,6 +177,16 @@ class PdfExportTest : public SheetHarness {
       if (menu->pdfState.state == RPdfExportState::kIdle) return true;
     }
     return false;
+  }
+  // Frames, the progress dialog's among them, until the menu has heard
+  // the document's save end; false when it never does.
+  bool AwaitSaved() {
+    sheetHasTopLayer = true;
+    return TickUntil([&] {
+      Settle(1);
+      DeleteQueuedControls();
+      return !menu->heard.empty() && (menu->heard.back() == 603 || menu->heard.back() == 604);
+    });
   }
   static std::string Tool(const std::string& command) {
     const std::string out = TestEnv::MakeTempDir("tool") + "/out.txt";
@@ -171,6 +211,7 @@ TEST_F(PdfExportTest, VectorPagesGoDownEachColumn) {
   ASSERT_TRUE(menu->ExportPdfPaged());
   EXPECT_EQ(menu->pdfState.pageCount, 6);
   ASSERT_TRUE(RunExport());
+  ASSERT_TRUE(AwaitSaved());
   EXPECT_EQ(menu->heard, std::vector<int>{603});
   // The canvas as it was.
   EXPECT_EQ(canvas->iWidth, 400);
@@ -235,6 +276,7 @@ TEST_F(PdfExportTest, VectorSlicesLeaveTheChildrenFadesAlone) {
   menu->sTargetPath = RStringUtils::ToUTF16(folder + "/fades.pdf");
   ASSERT_TRUE(menu->ExportPdfPaged());
   ASSERT_TRUE(RunExport());
+  ASSERT_TRUE(AwaitSaved());
   EXPECT_EQ(menu->heard, std::vector<int>{603});
   EXPECT_LE(counted->fades, 2);
 }
@@ -257,9 +299,86 @@ TEST_F(PdfExportTest, OutlineSlicesLeaveTheMapsFadesAlone) {
   menu->sTargetPath = RStringUtils::ToUTF16(folder + "/outline.pdf");
   menu->ExportPdfOutline(false);
   ASSERT_TRUE(RunExport());
+  ASSERT_TRUE(AwaitSaved());
   EXPECT_EQ(menu->heard, std::vector<int>{603});
   EXPECT_EQ(counted->fades, 0);
   menu->pPdfPagePreview = nullptr;
+}
+
+// The progress dialog of the document's write, if one is up.
+RGUIControl* WriteDialog() {
+  ProcessTopLayerQueue();
+  for (RGUIControl* control : GetTopLayerOrder()) {
+    if (IsControlAlive(control, kProcessDialogType)) return control;
+  }
+  return nullptr;
+}
+
+// The finished document is written by a background job while frames go
+// on under its progress dialog: the file, and the result, come only once
+// the write has ended. A write that fails, or that ends as the program
+// quits, is a failure and leaves the earlier file as it was.
+TEST_F(PdfExportTest, FramesGoOnWhileTheDocumentIsWritten) {
+  struct Case {
+    const char* name;
+    const char16_t* skin;
+    bool blocked;   // a folder stands where the partial file would go
+    bool quitting;  // the program quits while the write is held
+    int result;
+  };
+  const Case cases[] = {{"written", u"Day", false, false, 603},
+                        {"written at night", u"Night", false, false, 603},
+                        {"cannot be written", u"Day", true, false, 604},
+                        {"program quits", u"Day", false, true, 604}};
+  sheetHasTopLayer = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(c.skin));
+    const std::string path = folder + "/written.pdf";
+    TestEnv::WriteBytes(path, "the earlier file");
+    std::filesystem::remove_all(path + ".part");
+    if (c.blocked) std::filesystem::create_directories(path + ".part");
+    menu->heard.clear();
+    menu->sTargetPath = RStringUtils::ToUTF16(path);
+    ASSERT_TRUE(menu->ExportPdfPaged());
+    // Jobs started from now on wait for the test: the write among them.
+    RJobRunner::SetThreadCreator(&HeldJobs::Hold);
+    ASSERT_TRUE(RunExport());
+    // The pages are done, the canvas is back, the write is held: frames
+    // run and draw the progress dialog, and nothing is written or heard.
+    EXPECT_EQ(canvas->iWidth, 400);
+    ASSERT_EQ(HeldJobs::Bodies().size(), 1u);
+    Settle(10);
+    ASSERT_NE(WriteDialog(), nullptr);
+    const ImageProbe::Picture shot = DrawSheet({}, 10);
+    if (!c.blocked && !c.quitting) {
+      Save(shot, std::string("PdfWriteDialog") + (c.skin[0] == u'D' ? "Day" : "Night"));
+    }
+    menu->StepPdfExport();
+    EXPECT_TRUE(menu->heard.empty());
+    EXPECT_EQ(TestEnv::ReadBytes(path), "the earlier file");
+    RJobRunner::SetThreadCreator(nullptr);
+    if (c.quitting) RGLCaps::SetQuitting(true);
+    HeldJobs::Release();
+    ASSERT_TRUE(AwaitSaved());
+    RGLCaps::SetQuitting(false);
+    EXPECT_EQ(menu->heard, std::vector<int>{c.result});
+    EXPECT_FALSE(std::filesystem::is_regular_file(path + ".part"));
+    if (c.result == 603) {
+      EXPECT_TRUE(ImageProbe::RunTool("qpdf --check " + ImageProbe::Quoted(path) + " >/dev/null"));
+      const std::string text = Tool("pdftotext " + ImageProbe::Quoted(path) + " -");
+      EXPECT_NE(text.find("Gamma"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(TestEnv::ReadBytes(path), "the earlier file");
+    }
+    ASSERT_TRUE(TickUntil([&] {
+      Settle(1);
+      DeleteQueuedControls();
+      return WriteDialog() == nullptr;
+    }));
+    std::filesystem::remove_all(path + ".part");
+  }
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
 }
 
 // A cancel from the progress dialog, or the program quitting, ends the
@@ -308,12 +427,11 @@ TEST_F(PdfExportTest, PixelPagesHoldOnePictureEach) {
     ExportPanelImage(canvas);
   }
   ASSERT_EQ(canvas->GetRenderJob(), nullptr);
-  ASSERT_TRUE(TickUntil([&] { return !menu->heard.empty(); }));
-  EXPECT_EQ(menu->heard, std::vector<int>{605});
+  ASSERT_TRUE(AwaitSaved());
+  EXPECT_EQ(menu->heard, (std::vector<int>{605, 603}));
   // The pages' pixels are read while the document is saved, not held by
   // it page after page until then.
-  EXPECT_EQ(HeldImageBytes(menu->pixelPdf.pdfDoc), 0u);
-  ASSERT_TRUE(menu->SavePixelPdf());
+  EXPECT_EQ(menu->pixelImageBytes, 0u);
   const std::string info = Tool("pdfinfo " + ImageProbe::Quoted(path));
   const std::string list = Tool("pdfimages -list " + ImageProbe::Quoted(path));
   // One picture a page (its alpha mask aside).
@@ -326,7 +444,7 @@ TEST_F(PdfExportTest, PixelPagesHoldOnePictureEach) {
     std::string type;
     if (fields >> page >> number >> type && type == "image" && page < 8) ++picturesOnPage[page];
   }
-  const int pages = menu->pixelPdf.GetPageCount();
+  const int pages = menu->pixelPages;
   EXPECT_EQ(pages, 6);
   for (int page = 1; page <= pages; ++page) EXPECT_EQ(picturesOnPage[page], 1) << page;
   EXPECT_NE(info.find("Pages:           " + std::to_string(pages)), std::string::npos) << info;

@@ -132,6 +132,20 @@ TEST_F(PdfDocumentTest, SavingReplacesOnlyWhenComplete) {
   EXPECT_FALSE(pdf.SaveToFile(u""));
 }
 
+// A document of thousands of pages grows the library's object table and
+// page list by what they hold, not by a fixed step that copies the whole
+// table over and over; the pages come out as added.
+TEST_F(PdfDocumentTest, ManyPagesGrowTheObjectTableInProportion) {
+  RPdfDocument pdf;
+  for (int page = 0; page < 3000; ++page) ASSERT_TRUE(pdf.AddPage(200, 100 + page % 7));
+  const HPDF_List entries = pdf.pdfDoc->xref->entries;
+  EXPECT_GT(entries->count, 5000u);
+  EXPECT_GE(entries->items_per_block * 2, entries->count);
+  EXPECT_GE(pdf.pdfDoc->page_list->items_per_block * 2, pdf.pdfDoc->page_list->count);
+  EXPECT_EQ(pdf.GetPageCount(), 3000);
+  EXPECT_EQ(HPDF_GetPageByIndex(pdf.pdfDoc, 2999), pdf.GetPage(2999));
+}
+
 TEST_F(PdfDocumentTest, TheFontSourceLeavesWithTheDocument) {
   RPdfImageCache* cache = nullptr;
   {

@@ -514,4 +514,52 @@ TEST_F(RSpriteExportTest, PdfPicturesComeFromFilesOrFromTheDocumentCache) {
   HPDF_Free(doc);
 }
 
+// Translucent fills and strokes set their alpha through the document's
+// graphics states: one a kind and alpha, whichever page asks, not one a
+// drawing; another document makes its own. Every page still names the
+// states it uses.
+TEST_F(RSpriteExportTest, PdfAlphaStatesAreSharedAcrossTheDocumentsPages) {
+  HPDF_Doc doc = HPDF_New(nullptr, nullptr);
+  RPdfImageCache cache;
+  struct Drawn {
+    bool fill;
+    bool line;
+    uint8_t alpha;
+  };
+  const Drawn drawings[] = {{true, false, 128}, {false, true, 128}, {true, true, 64},
+                            {true, false, 128}, {false, true, 255}};
+  for (int pageIndex = 0; pageIndex < 3; ++pageIndex) {
+    HPDF_Page page = HPDF_AddPage(doc);
+    for (const Drawn& d : drawings) {
+      RSpritePath path;
+      path.SetFade(false);
+      path.AddRectFromPoints({0, 0}, {20, 10});
+      path.bFill = d.fill;
+      path.bDrawLine = d.line;
+      path.cFillColor = {200, 10, 10, d.alpha};
+      path.cLineColor = {10, 10, 200, d.alpha};
+      path.ExportPdf({}, 1, &cache, &doc, &page);
+    }
+  }
+  EXPECT_EQ(HPDF_GetError(doc), HPDF_OK);
+  const std::string bytes = PdfBytes(doc);
+  // Fill 0.5 and 0.25; stroke 0.5, 0.25 and 1.
+  EXPECT_EQ(Count(bytes, "/Type /ExtGState"), 5u);
+  EXPECT_EQ(Count(bytes, " gs\n"), 3u * 6u);
+  EXPECT_EQ(cache.alphaStates.size(), 5u);
+
+  HPDF_Doc other = HPDF_New(nullptr, nullptr);
+  HPDF_Page otherPage = HPDF_AddPage(other);
+  RSpritePath path;
+  path.SetFade(false);
+  path.AddRectFromPoints({0, 0}, {20, 10});
+  path.bFill = true;
+  path.cFillColor = {200, 10, 10, 128};
+  path.ExportPdf({}, 1, &cache, &other, &otherPage);
+  EXPECT_EQ(HPDF_GetError(other), HPDF_OK);
+  EXPECT_EQ(Count(PdfBytes(other), "/Type /ExtGState"), 1u);
+  HPDF_Free(other);
+  HPDF_Free(doc);
+}
+
 }  // namespace

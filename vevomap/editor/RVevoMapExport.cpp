@@ -13,6 +13,7 @@
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanel.h"
 #include "render/RSpritePathAdvance.h"
+#include "render/RSpriteSvgPdf.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -369,12 +370,10 @@ void RVevoMapExport::ConnectionPdf(RGUIVevoMapConnection* connection, RRectF& re
     const auto stroke = [&](float width, const RColorRGBA& colour, float alpha,
                             const uint16_t* dash, int dashCount) {
       HPDF_Page_GSave(target);
-      HPDF_ExtGState state = HPDF_CreateExtGState(*doc);
       HPDF_Page_SetLineWidth(target, width);
       HPDF_Page_SetLineJoin(target, HPDF_ROUND_JOIN);
       HPDF_Page_SetRGBStroke(target, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
-      HPDF_ExtGState_SetAlphaStroke(state, alpha);
-      HPDF_Page_SetExtGState(target, state);
+      SetPdfAlpha(cache, *doc, target, true, alpha);
       if (dashCount > 0) HPDF_Page_SetDash(target, dash, static_cast<HPDF_UINT>(dashCount), 1);
       trace();
       HPDF_Page_Stroke(target);
