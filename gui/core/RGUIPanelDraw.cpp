@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "gui/core/RGUIChildOcclusion.h"
@@ -26,6 +27,27 @@ std::atomic<const RGUIPanel*> g_viewCulled{nullptr};
 
 bool Meets(const RRectF& a, const RRectF& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// The children meeting the page a paged export writes: its slices ask for
+// the same rectangle until the page is done, and a page that thousands of
+// children cross would be asked for again every ten children written.
+// Taken anew for a page's first slice, another panel or rectangle, or a
+// child count that changed. Main thread only, as the panels.
+struct PageCandidates {
+  const RGUIPanel* panel = nullptr;
+  RRectF visible;
+  int childCount = -1;
+  std::vector<int> indexes;
+  bool Matches(const RGUIPanel* p, const RRectF& v, int count) const {
+    return panel == p && childCount == count && visible.top == v.top && visible.left == v.left &&
+           visible.bottom == v.bottom && visible.right == v.right;
+  }
+};
+
+PageCandidates& PageCandidatesOfSlices() {
+  static PageCandidates candidates;
+  return candidates;
 }
 
 uint8_t AlphaNow(const RSprite& sprite) {
@@ -458,8 +480,14 @@ int RGUIPanel::ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t
   const int count = GetChildCount();
   // Only the children meeting the page cost a step: the index finds them,
   // and only those written count towards the slice's ten.
+  PageCandidates& cached = PageCandidatesOfSlices();
   std::vector<int> candidates;
-  FindChildrenMeeting(visible, candidates);
+  if (startIndex > 0 && cached.Matches(this, visible, count)) {
+    candidates = std::move(cached.indexes);
+  } else {
+    FindChildrenMeeting(visible, candidates);
+  }
+  cached.panel = nullptr;
   int index = count;
   int written = 0;
   for (auto it = std::lower_bound(candidates.begin(), candidates.end(), std::max(0, startIndex));
@@ -480,5 +508,9 @@ int RGUIPanel::ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t
   }
   FromContentRect(rect, contentScale);
   rect = incoming;
+  cached.panel = this;
+  cached.visible = visible;
+  cached.childCount = count;
+  cached.indexes = std::move(candidates);
   return std::min(index, count);
 }
