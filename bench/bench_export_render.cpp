@@ -121,6 +121,7 @@
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RPanelSnapshots.h"
 #include "render/RBitmap.h"
+#include "render/RFrameHeap.h"
 #include "text/RTextSetup.h"
 
 namespace {
@@ -259,6 +260,10 @@ BenchMaps::Map* SetUp(benchmark::State& state, bool textEditing = false) {
     return nullptr;
   }
   BenchMaps::SetUpOnce();
+  // The heap as the program sets it up: large blocks (the pictures of
+  // pages and tiles) come from the system and go back to it when freed.
+  static const bool heapSet = RFrameHeap::KeepPad() && RFrameHeap::ReturnLargeBlocks();
+  (void)heapSet;
   // BENCH_EXPORT_INLINE_SAVE=1: no job runner, so the document is written
   // in the last frame, as it was before the write had a job of its own.
   const char* inlineSave = std::getenv("BENCH_EXPORT_INLINE_SAVE");
