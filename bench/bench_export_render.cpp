@@ -90,6 +90,39 @@
 // The picture is byte-identical; the vector document keeps its pages,
 // texts (pdftotext) and pictures (pdftoppm, pixel-identical) and passes
 // qpdf --check; it is smaller by the repeated image objects.
+//
+// Then: the finished document is written by a background job (the frames
+// go on; "write" is that job's wall time, "max later" the longest frame
+// after the command that sets the export up); libharu's object table
+// grows in proportion instead of by 1,024 entries copied whole each time
+// (the 50,000-node document has some 10^6 objects); translucent paths share
+// one graphics state per alpha per document instead of one each; a page's
+// slices ask the culling index once. Before (main's build, the write in the
+// last frame) and after, load 24 to 28 on 8 cores:
+//   vector 10,000 before: 5.9 s, median 8.2 ms, max 1,034 ms (the save),
+//                         heap 164 MB, 12.4 MB
+//                 after:  frames 1.6 s + write 0.56 s, median 8.0 ms, max
+//                         later 54 ms, set-up 101 ms, heap 66 MB, 4.1 MB
+//   vector 50,000 before: 137 s, max 10.1 s (the save), heap 1.8 GB, 141 MB
+//                 after:  frames 12.3 s + write 2.9 s, max later 197 ms,
+//                         set-up 602 ms, heap 412 MB, 23.1 MB (7x the
+//                         10,000 figures: a page carries every line that
+//                         crosses it, and a taller map has more of them)
+//   vector 1,000  after:  0.17 s + 0.05 s, max 17 ms
+//   outline 10,000 before: 0.98 s, max 83 ms (the save), heap 57 MB
+//                  after:  0.45 s + write 0.06 s, max 25 ms, heap 48 MB
+//   PNG 10,000 (unchanged): median 110 ms, max 985 ms (first step), whole
+//              8.1 s, heap 121 MB; a step's time is its tile's drawing:
+//              the tile's 500 nodes' buffers uploaded anew (the driver's
+//              copies and allocations are some half of it)
+//   pixel 1,000: 86 pages, whole 70 s (steps 43 s CPU, median 493 ms),
+//              write 9.0 s, peak RSS 181 MB. Without the program's heap
+//              set-up (as the bench ran before) the freed page pictures
+//              stayed in the heap: 1.25 GB at 1,000 and 19 GB within ten
+//              minutes at 10,000.
+// Vector and outline documents keep their pages, texts (pdftotext,
+// identical) and pictures (pdftoppm, pixel-identical on sampled pages) and
+// pass qpdf --check; the table's growth alone leaves them byte-identical.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -203,6 +236,9 @@ struct Steps {
     // Which step was the longest (0: the first).
     state.counters["max_at"] =
         ms.empty() ? 0 : double(std::max_element(ms.begin(), ms.end()) - ms.begin());
+    // The longest after the first (the command that sets the export up).
+    state.counters["max_later_ms"] =
+        ms.size() < 2 ? 0 : *std::max_element(ms.begin() + 1, ms.end());
     state.counters["cpu_ms"] = cpuMs;
     state.counters["whole_s"] = wholeMs / 1000;
     state.counters["heap_MB"] = double(heapPeak - heapBase) / (1 << 20);
