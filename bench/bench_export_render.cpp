@@ -120,6 +120,11 @@
 //              set-up (as the bench ran before) the freed page pictures
 //              stayed in the heap: 1.25 GB at 1,000 and 19 GB within ten
 //              minutes at 10,000.
+//   pixel 10,000: 1,347 pages, whole 1,416 s (steps 1,147 s, 993 s CPU,
+//              median 741 ms, max 3.1 s), write 128 s, 99 MB, heap 59 MB,
+//              peak RSS 306 MB (goal 30 s: missed; a page costs its
+//              drawing and its picture's PNG encoding); 50,000 not run
+//              (some two hours at that rate).
 // Vector and outline documents keep their pages, texts (pdftotext,
 // identical) and pictures (pdftoppm, pixel-identical on sampled pages) and
 // pass qpdf --check; the table's growth alone leaves them byte-identical.
