@@ -18,12 +18,13 @@
 #include "gui/widgets/RGUIBusy.h"
 #include "newmap/RGUITemplateManager.h"
 #include "newmap/RGUITemplatePreview.h"
+#include "newmap/RNewMapLayout.h"
 #include "newmap/RTemplateFiles.h"
 #include "text/RGUIEditTextMultiline.h"
 
-namespace {
+using namespace RNewMapLayout;
 
-RColorRGBA Skin(int n) { return RGUIColorManager::GetInstance().GetColor(n - 1); }
+namespace {
 
 std::u16string Attribute(const RXMLTag* tag, const char16_t* name) {
   const std::u16string* value = tag->GetAttribute(name);
@@ -39,11 +40,6 @@ std::u16string Below(const std::u16string& first, const std::u16string& second) 
 // A category's name: empty, or usable as a folder name.
 bool IsCategoryName(const std::u16string& name) {
   return name.empty() || RTemplateFiles::IsUsableName(name);
-}
-
-bool LargeScreen() {
-  const RRectF screen = ::GetScreenRect();
-  return IsLargeScreen(screen.right - screen.left, screen.bottom - screen.top);
 }
 
 }  // namespace
