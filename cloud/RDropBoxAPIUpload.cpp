@@ -212,15 +212,15 @@ void RDropBoxAPI::TransferAndVerify(const UploadRecord& record, bool resumed) {
     return;
   }
   if (!sent) return FailUpload(record, Translated(u"Upload failed: ") + error);
+  // One question gives the time to keep and the hash to check.
   std::u16string time;
-  if (!GetServerModified(path, time, error)) {
+  std::u16string expected;
+  if (!GetServerModifiedAndHash(path, time, expected, error)) {
     return FailUpload(record, Translated(u"Get Modified Time: ") + error);
   }
   SetCloudTime(path, time);
   SetLocalTime(path, time);
   SetFileState(path, 1);
-  std::u16string ignored;
-  const std::u16string expected = GetContentHash(path, ignored);
   const std::u16string actual =
       RStringUtils::ToUTF16(RCrypt::DropboxContentHash(GetLocalAppFolder() + u"/" + path));
   if (!expected.empty() && expected == actual) {

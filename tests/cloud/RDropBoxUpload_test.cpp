@@ -371,8 +371,9 @@ TEST_F(DropboxUpload, BigFileGoesInPiecesAndResumesFromTheLastConfirmedOne) {
 }
 
 // The conflict check (a get_metadata) goes before every append; the finish
-// follows the append that took the last bytes without another check.
-TEST_F(DropboxUpload, EveryAppendIsCheckedForAConflictAndTheFinishFollowsTheLast) {
+// follows the append that took the last bytes without another check; one
+// more get_metadata gives the time and the hash to check.
+TEST_F(DropboxUpload, EveryAppendIsCheckedForAConflictAndOneQueryFollowsTheFinish) {
   struct Case {
     const char16_t* path;
     size_t size;
@@ -380,8 +381,9 @@ TEST_F(DropboxUpload, EveryAppendIsCheckedForAConflictAndTheFinishFollowsTheLast
   };
   const size_t piece = RDropBoxAPI::kAppendPieceBytes;
   const Case cases[] = {
-      {u"one.nodl", 20000, {"start", "meta", "append", "finish"}},
-      {u"two.nodl", piece + 1000, {"start", "meta", "append", "meta", "append", "finish"}},
+      {u"one.nodl", 20000, {"start", "meta", "append", "finish", "meta"}},
+      {u"two.nodl", piece + 1000,
+       {"start", "meta", "append", "meta", "append", "finish", "meta"}},
   };
   Client client = Mapped();
   for (const Case& c : cases) {
@@ -398,7 +400,6 @@ TEST_F(DropboxUpload, EveryAppendIsCheckedForAConflictAndTheFinishFollowsTheLast
         if (!calls.empty()) calls.push_back("meta");
       } else if (target.rfind("/c/files/upload_session/", 0) == 0) {
         calls.push_back(target.substr(24) == "append_v2" ? "append" : target.substr(24));
-        if (calls.back() == "finish") break;
       }
     }
     EXPECT_EQ(calls, c.calls);
