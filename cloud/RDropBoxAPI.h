@@ -101,6 +101,11 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   std::u16string GetContentHash(const std::u16string& path, std::u16string& errorText);
   bool GetServerModified(const std::u16string& path, std::u16string& timeText,
                          std::u16string& errorText);
+  // Both of one get_metadata answer, as the two above give them: false (the
+  // hash "" then too) when the time cannot be had; a hash missing from the
+  // answer is "".
+  bool GetServerModifiedAndHash(const std::u16string& path, std::u16string& timeText,
+                                std::u16string& hash, std::u16string& errorText);
   // The "path" Dropbox is asked about: "id:" and the id when known, else
   // the app path ("/Tarlen/" and the mirror path).
   std::u16string PathArgument(const std::u16string& path) const;

@@ -114,8 +114,10 @@ void RDropBoxAPI::CompleteDownload(const TransferRecord& record, const std::u16s
     FailDownload(record, error);
     return;
   }
-  std::u16string ignored;
-  const std::u16string expected = GetContentHash(path, ignored);
+  // One question gives the hash to check and the time to keep.
+  std::u16string time;
+  std::u16string expected;
+  const bool timeKnown = GetServerModifiedAndHash(path, time, expected, error);
   const std::string actual = RFile::GetFileSize64(partial) == 0
                                  ? std::string(kEmptyContentHash)
                                  : RCrypt::DropboxContentHash(partial);
@@ -132,8 +134,7 @@ void RDropBoxAPI::CompleteDownload(const TransferRecord& record, const std::u16s
                             u"location."));
     return;
   }
-  std::u16string time;
-  if (!GetServerModified(path, time, error)) {
+  if (!timeKnown) {
     FailDownload(record, Translated(u"Get Modified Time: ") + error);
     return;
   }
@@ -201,6 +202,13 @@ std::u16string RDropBoxAPI::GetContentHash(const std::u16string& path, std::u16s
 
 bool RDropBoxAPI::GetServerModified(const std::u16string& path, std::u16string& timeText,
                                     std::u16string& errorText) {
+  std::u16string hash;
+  return GetServerModifiedAndHash(path, timeText, hash, errorText);
+}
+
+bool RDropBoxAPI::GetServerModifiedAndHash(const std::u16string& path, std::u16string& timeText,
+                                           std::u16string& hash, std::u16string& errorText) {
+  hash.clear();
   std::string json;
   if (!QueryMetadata(path, json, errorText)) return false;
   web::json::value value;
@@ -209,6 +217,7 @@ bool RDropBoxAPI::GetServerModified(const std::u16string& path, std::u16string& 
     return false;
   }
   timeText = RDropBoxRpc::Clean(value);
+  if (ReadField(json, "content_hash", value)) hash = RStringUtils::ToLower(RDropBoxRpc::Clean(value));
   return true;
 }
 

@@ -1,12 +1,12 @@
 // The Dropbox client's uploads: the entry points, the two workers, the
 // upload session (start, appends in pieces, finish), the conflict check and
 // the check of the uploaded bytes.
-#include <cpprest/filestream.h>
-
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #include "cloud/CloudHttp.h"
+#include "cloud/RCloudFileBuffer.h"
 #include "cloud/RDropBoxAPI.h"
 #include "cloud/RDropBoxRpc.h"
 #include "cloud/RTransferProgress.h"
@@ -212,15 +212,15 @@ void RDropBoxAPI::TransferAndVerify(const UploadRecord& record, bool resumed) {
     return;
   }
   if (!sent) return FailUpload(record, Translated(u"Upload failed: ") + error);
+  // One question gives the time to keep and the hash to check.
   std::u16string time;
-  if (!GetServerModified(path, time, error)) {
+  std::u16string expected;
+  if (!GetServerModifiedAndHash(path, time, expected, error)) {
     return FailUpload(record, Translated(u"Get Modified Time: ") + error);
   }
   SetCloudTime(path, time);
   SetLocalTime(path, time);
   SetFileState(path, 1);
-  std::u16string ignored;
-  const std::u16string expected = GetContentHash(path, ignored);
   const std::u16string actual =
       RStringUtils::ToUTF16(RCrypt::DropboxContentHash(GetLocalAppFolder() + u"/" + path));
   if (!expected.empty() && expected == actual) {
@@ -352,24 +352,11 @@ bool RDropBoxAPI::UploadFile(const std::u16string& resumeFile, const std::u16str
                              std::u16string& errorText, int32_t progressId, int32_t conflictId,
                              RInput* receiver, bool& restart) {
   restart = false;
-  concurrency::streams::istream file;
-  try {
-    file = concurrency::streams::file_stream<uint8_t>::open_istream(
-               RFile::PathToSystem(waitingCopy), std::ios::in | std::ios::binary)
-               .get();
-  } catch (const std::exception&) {
+  const std::string systemPath = RFile::PathToSystem(waitingCopy);
+  if (!RCloudFileBuffer::OpenForRead(systemPath, 0)) {
     errorText = Translated(u"Upload failed: Failed to open local file for read operations.");
     return false;
   }
-  struct Closer {
-    concurrency::streams::istream& file;
-    ~Closer() {
-      try {
-        file.close().wait();
-      } catch (const std::exception&) {
-      }
-    }
-  } closer{file};
   const uint64_t total = RFile::GetFileSize64(waitingCopy);
   std::u16string text;
   if (!ReadTrimmed(newFile, text)) {
@@ -435,9 +422,12 @@ bool RDropBoxAPI::UploadFile(const std::u16string& resumeFile, const std::u16str
     errorText = text;
     result = false;
   };
+  // Set when an append took the file's last bytes: the finish belongs to
+  // that attempt, whose conflict check ran before it.
+  bool completed = false;
   while (true) {
     std::u16string serverTime;
-    if (!WriteConflictNote(path, notedFile, serverTime)) {
+    if (!completed && !WriteConflictNote(path, notedFile, serverTime)) {
       errorText = Translated(u"Conflict detected for ") + RFile::GetFileName(path);
       RReceiverHooks::PostMessageStrStr(receiver, conflictId, path, serverTime);
       return false;
@@ -461,8 +451,11 @@ bool RDropBoxAPI::UploadFile(const std::u16string& resumeFile, const std::u16str
       request.headers()["Dropbox-API-Arg"] =
           "{ \"cursor\": { \"session_id\": \"" + CloudHttp::ToLib(sessionId) +
           "\", \"offset\": " + Dec(start) + " }, \"close\": false }";
-      file.seek(static_cast<concurrency::streams::istream::pos_type>(start));
-      request.set_body(file, piece, "application/octet-stream");
+      // Each attempt reads the copy afresh from the piece's first byte.
+      const std::shared_ptr<RCloudFileBuffer> file =
+          RCloudFileBuffer::OpenForRead(systemPath, start);
+      if (!file) throw std::runtime_error("Failed to open local file for read operations.");
+      request.set_body(RCloudFileBuffer::InputOf(file), piece, "application/octet-stream");
       pplx::cancellation_token_source cancel;
       request.set_progress_handler([release, progress, cancel, start](
                                        http::message_direction::direction direction,
@@ -488,6 +481,7 @@ bool RDropBoxAPI::UploadFile(const std::u16string& resumeFile, const std::u16str
     const uint16_t status = response.status_code();
     if (status == 200) {
       offset = start + piece;
+      completed = offset >= total;
       retries = 0;
       if (!RFile::WriteTextFile(offsetFile, RStringUtils::UInt64ToString(offset))) {
         fail(Translated(u"Upload failed: Failed to write the upload offset value to file."));

@@ -1,13 +1,12 @@
 #include "cloud/RRangedDownload.h"
 
-#include <cpprest/filestream.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "cloud/CloudHttp.h"
+#include "cloud/RCloudFileBuffer.h"
 #include "cloud/RCloudDriveBaseAPI.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
@@ -115,15 +114,12 @@ bool RRangedDownload::Run(const Request& request, const http::client::http_clien
     // The library writes the body into the file as it comes and reads the
     // next chunk only once the last one is written, so memory stays flat
     // however fast the answer arrives.
-    concurrency::streams::ostream sink;
-    try {
-      sink = concurrency::streams::fstream::open_ostream(
-                 systemPath, std::ios::out | std::ios::app | std::ios::binary)
-                 .get();
-    } catch (const std::exception&) {
+    const std::shared_ptr<RCloudFileBuffer> file = RCloudFileBuffer::OpenForAppend(systemPath);
+    if (!file) {
       errorText = Translated(u"Download failed: Failed to open local file for write operations.");
       return false;
     }
+    concurrency::streams::ostream sink = RCloudFileBuffer::OutputOf(file);
     auto closeSink = [&]() {
       try {
         sink.close().wait();

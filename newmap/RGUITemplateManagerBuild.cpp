@@ -18,21 +18,28 @@
 #include "gui/widgets/RGUIBusy.h"
 #include "newmap/RGUITemplateManager.h"
 #include "newmap/RGUITemplatePreview.h"
+#include "newmap/RNewMapLayout.h"
 #include "newmap/RTemplateFiles.h"
 #include "text/RGUIEditTextMultiline.h"
 
-namespace {
+using namespace RNewMapLayout;
 
-RColorRGBA Skin(int n) { return RGUIColorManager::GetInstance().GetColor(n - 1); }
+namespace {
 
 std::u16string Attribute(const RXMLTag* tag, const char16_t* name) {
   const std::u16string* value = tag->GetAttribute(name);
   return value ? *value : std::u16string();
 }
 
-bool LargeScreen() {
-  const RRectF screen = ::GetScreenRect();
-  return IsLargeScreen(screen.right - screen.left, screen.bottom - screen.top);
+// "a/b" of two path parts; an empty first part (a category without a
+// name, whose templates sit in the template folder itself) adds nothing.
+std::u16string Below(const std::u16string& first, const std::u16string& second) {
+  return first.empty() ? second : first + u"/" + second;
+}
+
+// A category's name: empty, or usable as a folder name.
+bool IsCategoryName(const std::u16string& name) {
+  return name.empty() || RTemplateFiles::IsUsableName(name);
 }
 
 }  // namespace
@@ -46,10 +53,10 @@ int RGUITemplateManager::CategoryIndex(const std::u16string& name) const {
 RGUITemplatePreview* RGUITemplateManager::AddTile(size_t k, const std::u16string& key,
                                                   const std::u16string& webKey,
                                                   const std::u16string& templateName) {
-  auto* tile = new RGUITemplatePreview(templateName, u"Templates/" + key + u"/" + templateName,
-                                       RTemplateFiles::GetWebBase() + webKey + u"/" +
-                                           RStringUtils::URLEncodeW(templateName),
-                                       bUseDPI);
+  auto* tile = new RGUITemplatePreview(
+      templateName, u"Templates/" + Below(key, templateName),
+      RTemplateFiles::GetWebBase() + Below(webKey, RStringUtils::URLEncodeW(templateName)),
+      bUseDPI);
   panels[k]->AddChild(tile);
   return tile;
 }
@@ -68,6 +75,10 @@ void RGUITemplateManager::AddInfoTile(size_t k, const RXMLTag* entry) {
   box->SetText(text.c_str());
   box->SetTextHeight(bUseDPI ? DpiScaleY(18) : 18.0f);
   box->SetBoldRange(true, 0, static_cast<int>(title.size()));
+  if (!title.empty()) {
+    box->GetLayout().SetTextHeightRange(bUseDPI ? DpiScaleY(25) : 25.0f, 0,
+                                        static_cast<uint32_t>(title.size()));
+  }
   box->SetContentMargins(DpiScaleY(10), DpiScaleY(10));
   box->SetUseSnapshot(false);
   box->SetAlignment(0);
@@ -91,7 +102,7 @@ void RGUITemplateManager::BuildCategories(const std::u16string& pathPrefix, RXML
     const std::u16string name = Attribute(category, u"name");
     // A name that would leave the template folder (a separator, "..", a
     // leading dot, a control character) names no folder and no category.
-    if (!RTemplateFiles::IsUsableName(name)) continue;
+    if (!IsCategoryName(name)) continue;
     const uint32_t total = category->GetChildCount();
     const uint32_t shown = std::min<uint32_t>(kEntriesPerStep, total);
     entryCounts.push_back({shown, total});
@@ -138,7 +149,7 @@ void RGUITemplateManager::BuildCategories(const std::u16string& pathPrefix, RXML
                         12);
     panels.push_back(panel);
     AddChild(panel);
-    kept.insert(folder + u"/" + key);
+    if (!key.empty()) kept.insert(folder + u"/" + key);
 
     for (uint32_t j = 0; j < total; ++j) {
       const RXMLTag* entry = category->GetChildAt(j);
@@ -150,7 +161,7 @@ void RGUITemplateManager::BuildCategories(const std::u16string& pathPrefix, RXML
       if (!RTemplateFiles::IsUsableName(tname)) continue;
       // Every template the index names keeps its folder, also those not
       // built yet: an earlier download further down stays.
-      kept.insert(folder + u"/" + key + u"/" + tname);
+      kept.insert(folder + u"/" + Below(key, tname));
       if (j < shown) AddTile(k, key, webKey, tname);
     }
 
@@ -205,7 +216,7 @@ void RGUITemplateManager::AddTemplateEntries(const std::u16string& name) {
   RXMLTag& root = index.GetRoot();
   for (uint32_t c = 0; c < root.GetChildCount(); ++c) {
     RXMLTag* tag = root.GetChildAt(c);
-    if (tag && tag->GetChildCount() > 0 && RTemplateFiles::IsUsableName(Attribute(tag, u"name")) &&
+    if (tag && tag->GetChildCount() > 0 && IsCategoryName(Attribute(tag, u"name")) &&
         ++usable == i) {
       category = tag;
       break;

@@ -12,21 +12,9 @@
 #include "gui/widgets/RGUIBusy.h"
 #include "newmap/RGUITemplateManager.h"
 #include "newmap/RGUITemplatePreview.h"
+#include "newmap/RNewMapLayout.h"
 
-namespace {
-
-RColorRGBA Skin(int n) { return RGUIColorManager::GetInstance().GetColor(n - 1); }
-
-void Place(RGUIControl* control, float x, float y, float w, float h) {
-  control->SetPosition(x, y);
-  control->SetSize(std::max(0.0f, w), std::max(0.0f, h));
-}
-
-void ShowIf(RGUIControl* control, bool shown) {
-  if (control->bVisible != shown) control->SetVisible(shown);
-}
-
-}  // namespace
+using namespace RNewMapLayout;
 
 void RGUITemplateManager::Update() {
   const float pw = GetPreferredWidth();
@@ -37,8 +25,7 @@ void RGUITemplateManager::Update() {
     if (fLastWidth == 0 || fLastHeight == 0) bScrollToTopRequest = true;
     SetBackgroundColor(Skin(3));
     const float m = bUseDPI ? DpiScaleX(20) : 20.0f;
-    const RRectF screen = ::GetScreenRect();
-    const bool large = IsLargeScreen(screen.right - screen.left, screen.bottom - screen.top);
+    const bool large = LargeScreen();
     const float left = large ? m : 0;
     float top = large ? m : 0;
     const float tile = large ? (bUseDPI ? DpiScaleY(220) : 220.0f) : (bUseDPI ? DpiScaleY(150) : 150.0f);

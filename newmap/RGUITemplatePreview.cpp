@@ -309,6 +309,19 @@ void RGUITemplatePreview::EnableWithFullAlpha() {
   pImage->SetAlpha(255);
 }
 
+void RGUITemplatePreview::DownloadEnded(bool failed, uint64_t now) {
+  if (failed) {
+    uFailTime = now;
+  } else {
+    ++iStep;
+    uFailTime = 0;
+  }
+  pBusy->iProgress = 0;
+  EnableWithFullAlpha();
+  SetStateIcon(failed);
+  Invalidate();
+}
+
 void RGUITemplatePreview::ColoursFromHeader() {
   const RColorRGBA c = header.GetRoot().GetAttributeColor(u"cBackgroundColor", {0, 0, 0, 255});
   shape.SetBackColor(c);
@@ -369,38 +382,20 @@ bool RGUITemplatePreview::OnCommand(int id, RGUIControl* sender, void* data1, vo
       return true;
     case kPreviewDownloaded:
       if (!PlaceDownload(data2, GetLocalPreviewPath())) return OnCommand(kPreviewFailed, nullptr, nullptr, nullptr);
-      ++iStep;
-      uFailTime = 0;
+      DownloadEnded(false, now);
       pImage->LoadImage(GetLocalPreviewPath(), u"", kImageShown, kImageFailed, this, false, false,
                         0, 0);
-      pBusy->iProgress = 0;
-      EnableWithFullAlpha();
-      SetStateIcon(false);
-      Invalidate();
       return true;
     case kPreviewFailed:
-      uFailTime = now;
-      pBusy->iProgress = 0;
-      EnableWithFullAlpha();
-      SetStateIcon(true);
-      Invalidate();
+      DownloadEnded(true, now);
       return true;
     case kMapDownloaded:
       if (!PlaceDownload(data2, GetLocalArchivePath())) return OnCommand(kMapFailed, nullptr, nullptr, nullptr);
-      ++iStep;
-      uFailTime = 0;
-      pBusy->iProgress = 0;
-      EnableWithFullAlpha();
-      SetStateIcon(false);
-      Invalidate();
+      DownloadEnded(false, now);
       return true;
     case kMapFailed:
-      uFailTime = now;
-      pBusy->iProgress = 0;
-      EnableWithFullAlpha();
-      SetStateIcon(true);
+      DownloadEnded(true, now);
       RInput::QueueActionBarMessage(Tr(u"Check connection"), 0);
-      Invalidate();
       return true;
     case kHeaderReady:
       // A header that came from the web is checked before it is used.
@@ -415,11 +410,7 @@ bool RGUITemplatePreview::OnCommand(int id, RGUIControl* sender, void* data1, vo
                           false, 0, 0);
         return true;
       }
-      uFailTime = now;
-      pBusy->iProgress = 0;
-      EnableWithFullAlpha();
-      SetStateIcon(true);
-      Invalidate();
+      DownloadEnded(true, now);
       return true;
     case kOnline:
       bProbeRunning = false;

@@ -135,6 +135,10 @@ class RGUITemplatePreview : public RGUIControl {
   void ColoursFromHeader();
   void SetStateIcon(bool caution);
   void EnableWithFullAlpha();
+  // A download's end: the bar back to 0, the tile enabled and opaque, the
+  // state icon; a success moves to the next step, a failure notes `now`
+  // for the retry.
+  void DownloadEnded(bool failed, uint64_t now);
   void StartOnlineProbe();
   bool HeaderLoad(const std::u16string& path);
 

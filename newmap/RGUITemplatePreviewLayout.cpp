@@ -8,15 +8,11 @@
 #include "gui/core/RScreenSize.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "newmap/RGUITemplatePreview.h"
+#include "newmap/RNewMapLayout.h"
+
+using namespace RNewMapLayout;
 
 namespace {
-
-RColorRGBA Skin(int n) { return RGUIColorManager::GetInstance().GetColor(n - 1); }
-
-bool LargeScreen() {
-  const RRectF screen = ::GetScreenRect();
-  return IsLargeScreen(screen.right - screen.left, screen.bottom - screen.top);
-}
 
 RRectF OwnRect(const RGUIControl* control, const RRectF& rect, float scale) {
   RRectF own;
@@ -25,11 +21,6 @@ RRectF OwnRect(const RGUIControl* control, const RRectF& rect, float scale) {
   own.right = own.left + control->iWidth / scale;
   own.bottom = own.top + control->iHeight / scale;
   return own;
-}
-
-void Place(RGUIControl* control, float x, float y, float w, float h) {
-  control->SetPosition(x, y);
-  control->SetSize(std::max(0.0f, w), std::max(0.0f, h));
 }
 
 }  // namespace

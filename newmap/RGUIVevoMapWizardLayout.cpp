@@ -12,21 +12,13 @@
 #include "gui/widgets/RGUITabBar.h"
 #include "newmap/RGUITemplateManager.h"
 #include "newmap/RGUIVevoMapWizard.h"
+#include "newmap/RNewMapLayout.h"
 #include "styles/RThemeTables.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
+using namespace RNewMapLayout;
+
 namespace {
-
-RColorRGBA Skin(int n) { return RGUIColorManager::GetInstance().GetColor(n - 1); }
-
-void Place(RGUIControl* control, float x, float y, float w, float h) {
-  control->SetPosition(x, y);
-  control->SetSize(std::max(0.0f, w), std::max(0.0f, h));
-}
-
-void ShowIf(RGUIControl* control, bool shown) {
-  if (control->bVisible != shown) control->SetVisible(shown);
-}
 
 void RoundButton(RGUIButton* button, const RColorRGBA& fill, float corner) {
   const RColorRGBA frame = Skin(8);

@@ -23,6 +23,7 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RUserMessages.h"
 #include "newmap/RGUIVevoMapWizard.h"
+#include "newmap/RNewMapLayout.h"
 #include "render/RSpriteTextSingleline.h"
 #include "styles/RColorSchemaList.h"
 #include "styles/RGUILayoutSchemaSlideIn.h"
@@ -46,7 +47,7 @@ std::u16string Tr(const char16_t* text) { return RLang::GetInstance().Translate(
 constexpr int kProgressSteps = 88;
 constexpr int64_t kRecollapseMs = 1200;
 
-RColorRGBA Skin(int n) { return RGUIColorManager::GetInstance().GetColor(n - 1); }
+using RNewMapLayout::Skin;
 
 RColorRGBA WithAlpha(RColorRGBA colour, uint8_t alpha) {
   colour.a = alpha;

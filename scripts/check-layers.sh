@@ -31,9 +31,11 @@ RULES=(
   # Build-time programs stand alone.
   "tools:"
   # Except the theme thumbnails' generator: it draws with the program's own libraries.
-  "tools/themethumbs: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  "tools/themethumbs: tools styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   # And the built-in templates' generator, which saves and draws maps with them.
-  "tools/templatemaker: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  "tools/templatemaker: tools styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  # What those two share: the sample map, its drawing, and the window as the benches make it.
+  "tools/common: bench styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "bench: app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
   # Tests may build the benchmarks' maps (bench/BenchMaps.h) to check edits at map scale.
   "tests: setup/installer setup/uninstaller bench app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"

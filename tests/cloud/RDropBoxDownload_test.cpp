@@ -40,7 +40,8 @@ TEST_F(DropboxDownload, PartialFilesOfEveryLength) {
     EXPECT_EQ(client->GetCloudTime(path), u"2024-05-06T07:08:09Z");
     EXPECT_EQ(client->GetLocalTime(path), u"2024-05-06T07:08:09Z");
     EXPECT_EQ(client->GetFileState(path), 1);
-    EXPECT_GT(fake.Count("files/get_metadata"), before);
+    // The size before the transfer; the hash and the time in one answer after.
+    EXPECT_EQ(fake.Count("files/get_metadata") - before, 2u);
     std::vector<FakeHttpRequest> sent;
     for (const auto& request : fake.server.Requests())
       if (request.target == "/c/files/download") sent.push_back(request);

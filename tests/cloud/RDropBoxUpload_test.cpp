@@ -370,6 +370,42 @@ TEST_F(DropboxUpload, BigFileGoesInPiecesAndResumesFromTheLastConfirmedOne) {
   EXPECT_EQ(offsets, expected);
 }
 
+// The conflict check (a get_metadata) goes before every append; the finish
+// follows the append that took the last bytes without another check; one
+// more get_metadata gives the time and the hash to check.
+TEST_F(DropboxUpload, EveryAppendIsCheckedForAConflictAndOneQueryFollowsTheFinish) {
+  struct Case {
+    const char16_t* path;
+    size_t size;
+    std::vector<std::string> calls;
+  };
+  const size_t piece = RDropBoxAPI::kAppendPieceBytes;
+  const Case cases[] = {
+      {u"one.nodl", 20000, {"start", "meta", "append", "finish", "meta"}},
+      {u"two.nodl", piece + 1000,
+       {"start", "meta", "append", "meta", "append", "finish", "meta"}},
+  };
+  Client client = Mapped();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(c.path));
+    const size_t before = fake.server.RequestCount();
+    CloudTest::WriteFile(MirrorOf(c.path), Bytes(c.size, 3));
+    Upload(*client, c.path);
+    ASSERT_EQ(End(WaitForUpload()), u"ok");
+    std::vector<std::string> calls;
+    const std::vector<FakeHttpRequest> requests = fake.server.Requests();
+    for (size_t i = before; i < requests.size(); ++i) {
+      const std::string& target = requests[i].target;
+      if (target == "/2/files/get_metadata") {
+        if (!calls.empty()) calls.push_back("meta");
+      } else if (target.rfind("/c/files/upload_session/", 0) == 0) {
+        calls.push_back(target.substr(24) == "append_v2" ? "append" : target.substr(24));
+      }
+    }
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
 TEST_F(DropboxUpload, FinishThatCannotBeSentPostsOnlyTheFailure) {
   Client client = Mapped();
   CloudTest::WriteFile(MirrorOf(u"f.nodl"), Bytes(3000));

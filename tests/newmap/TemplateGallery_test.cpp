@@ -25,6 +25,8 @@
 #include "gui/content/RGUIView.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanelWithFadeMargins.h"
+#include "gui/core/RGUIStaticText.h"
+#include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/WidgetTestSupport.h"
 #include "newmap/RGUITemplateManager.h"
@@ -36,6 +38,7 @@
 #include "support/ArchiveFixtures.h"
 #include "support/FakeFileServer.h"
 #include "support/TestEnv.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "text/RTextSetup.h"
 
 namespace {
@@ -432,6 +435,70 @@ TEST_F(TemplateGallery, AHostileIndexWritesNothingOutsideTheTemplates) {
   };
   EXPECT_EQ(outsideTemplates(DataFiles()), outsideTemplates(before));
   RFile::DeleteFolder(U16(outside));
+}
+
+// A category without a name has an empty title and keeps its templates in
+// the template folder itself, fetched from the web location's top; stale
+// folders beside them still go; its collapsed state is stored and read back.
+TEST_F(TemplateGallery, ACategoryWithoutANameUsesTheTemplateFolderItself) {
+  for (const char* folder : {"Solo", "Stale", "Named/N1", "Named/Gone"})
+    RFile::CreateFolderTree(Local(folder));
+  ASSERT_TRUE(WriteLocal("Solo/mine.txt", "mine"));
+  RSettings::SetInt64(u"Templates", u"Revision", u"uCurrentRevision", 5);
+  ASSERT_TRUE(WriteLocal("index.xml",
+                         "<Templates><Category><Template name=\"Solo\"/></Category>"
+                         "<Category name=\"Named\"><Template name=\"N1\"/></Category>"
+                         "</Templates>"));
+  PutWeb("Solo/Header.xml", Header(1));
+  MakeGallery();
+  ASSERT_TRUE(FramesUntil([&] { return Exists("Solo/Header.xml"); }));
+  Settle();
+  ASSERT_EQ(gallery->GetTitles().size(), 2u);
+  EXPECT_EQ(N(gallery->GetTitles()[0]->GetText()), "");
+  EXPECT_EQ(TileNames(0), std::vector<std::string>{"Solo"});
+  EXPECT_EQ(TileNames(1), std::vector<std::string>{"N1"});
+  EXPECT_EQ(Tile(0, "Solo")->GetLocalFolder(), Local("Solo"));
+  EXPECT_EQ(Tile(1, "N1")->GetLocalFolder(), Local("Named/N1"));
+  EXPECT_EQ(Sent("GET", "Solo/Header.xml"), 1u);
+  EXPECT_TRUE(Exists("Solo/mine.txt"));
+  EXPECT_TRUE(IsFolder("Named/N1"));
+  EXPECT_FALSE(IsFolder("Stale"));
+  EXPECT_FALSE(IsFolder("Named/Gone"));
+
+  RSettings::SetBool(u"App", u"Probe", u"kept", true);
+  gallery->OnCommand(RGUITemplateManager::kToggle, gallery->GetToggleButtons()[0], nullptr,
+                     nullptr);
+  Frame();
+  EXPECT_FALSE(gallery->IsExpanded(0));
+  RSettings::Save();
+  RSettings::Load();
+  EXPECT_FALSE(RSettings::GetBool(u"App", u"TemplatesExpanededCategories", u"", true));
+  EXPECT_TRUE(RSettings::GetBool(u"App", u"Probe", u"kept", false));
+}
+
+// An information tile: its title bold and larger than the text under it,
+// the link as what a press opens.
+TEST_F(TemplateGallery, AnInformationTileShowsItsTitleBoldAndLarger) {
+  g_jobs.hold = true;
+  ASSERT_TRUE(WriteLocal("index.xml",
+                         "<Templates><Category name=\"Info\"><Button title=\"Read me\" "
+                         "info=\"How templates work\" link=\"https://127.0.0.1/x\" "
+                         "alert=\"\"/></Category></Templates>"));
+  MakeGallery();
+  Frame();
+  ASSERT_EQ(gallery->GetPanels().size(), 1u);
+  ASSERT_EQ(gallery->GetPanels()[0]->GetChildCount(), 1);
+  auto* box = static_cast<RGUIEditTextMultiline*>(gallery->GetPanels()[0]->GetChild(0));
+  ASSERT_EQ(box->ctControlType, 42);
+  EXPECT_EQ(N(box->GetText()), "Read me\nHow templates work");
+  EXPECT_EQ(N(box->GetHiddenInfo()), "https://127.0.0.1/x");
+  const int under = static_cast<int>(std::u16string(u"Read me\n").size());
+  for (const int at : {0, 6}) {
+    EXPECT_TRUE(box->GetBoldAt(at));
+    EXPECT_FLOAT_EQ(box->GetTextHeightAt(at), DpiScaleY(25));
+  }
+  EXPECT_FALSE(box->GetBoldAt(under));
+  EXPECT_FLOAT_EQ(box->GetTextHeightAt(under), DpiScaleY(18));
 }
 
 // A failed or broken index keeps the one in use (and its local file); a

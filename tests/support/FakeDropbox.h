@@ -47,7 +47,7 @@ class FakeDropbox {
   };
 
   FakeDropbox() {
-    server.SetHandler([this](const FakeHttpRequest& request) { return Answer(request); });
+    server.SetHandler([this](FakeHttpRequest& request) { return Answer(request); });
   }
   // The API base, "http://127.0.0.1:<port>/2/".
   std::string ApiBase() const { return server.BaseUrl() + "/2/"; }
@@ -286,7 +286,7 @@ class FakeDropbox {
     return item.serialize();
   }
   // `call` is "files/upload_session/..."; the lock is held.
-  FakeHttpAnswer UploadSession(const FakeHttpRequest& request, const std::string& call) {
+  FakeHttpAnswer UploadSession(FakeHttpRequest& request, const std::string& call) {
     auto queue = injected.find(call);
     if (queue != injected.end() && !queue->second.empty()) {
       FakeHttpAnswer answer = queue->second.front();
@@ -327,7 +327,11 @@ class FakeDropbox {
           cutAppends.pop_front();
           return FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kReset);
         }
-        session->second += request.body;
+        // A session's first bytes are taken as they came, not copied.
+        if (session->second.empty())
+          session->second = std::move(request.body);
+        else
+          session->second += request.body;
         FakeHttpAnswer answer = Json(200, "null");
         if (offset == holdAppendAt) answer.mode = FakeHttpAnswer::Mode::kHold;
         return answer;
@@ -365,7 +369,7 @@ class FakeDropbox {
       return FakeHttpAnswer::Status(400, "Error in call: bad Dropbox-API-Arg");
     }
   }
-  FakeHttpAnswer Answer(const FakeHttpRequest& request) {
+  FakeHttpAnswer Answer(FakeHttpRequest& request) {
     std::lock_guard<std::mutex> lock(mtx);
     if (request.method == "POST" && request.target.substr(0, request.target.find('?')) ==
                                         "/c/files/download")

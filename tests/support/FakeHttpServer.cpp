@@ -202,7 +202,7 @@ void FakeHttpServer::ReleaseHeld() {
   m_changed.notify_all();
 }
 
-FakeHttpAnswer FakeHttpServer::NextAnswer(const FakeHttpRequest& request) {
+FakeHttpAnswer FakeHttpServer::NextAnswer(FakeHttpRequest& request) {
   std::unique_lock<std::mutex> lock(m_mutex);
   if (request.body.size() > m_recordedBodyLimit) {
     FakeHttpRequest recorded;

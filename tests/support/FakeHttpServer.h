@@ -84,9 +84,10 @@ class FakeHttpServer {
   const std::string& CertificatePem() const { return m_certificatePem; }
 
   // Answers in this order; once used up, the last one repeats (200 and no
-  // body when none was scripted). A handler, when set, answers instead.
+  // body when none was scripted). A handler, when set, answers instead; it
+  // may take the request's body (the recorded copy is made before).
   void Script(std::vector<FakeHttpAnswer> answers);
-  using Handler = std::function<FakeHttpAnswer(const FakeHttpRequest&)>;
+  using Handler = std::function<FakeHttpAnswer(FakeHttpRequest&)>;
   void SetHandler(Handler handler);
 
   // Recorded bodies keep at most this many bytes (handlers see them whole),
@@ -107,7 +108,7 @@ class FakeHttpServer {
   struct Connection;
   void AcceptLoop();
   void Serve(std::shared_ptr<Connection> connection);
-  FakeHttpAnswer NextAnswer(const FakeHttpRequest& request);
+  FakeHttpAnswer NextAnswer(FakeHttpRequest& request);
   bool MakeCertificate();
 
   int m_listenFd = -1;
