@@ -452,6 +452,12 @@ void RGUIExportItem::Update() {
   RGUIControl::Update();
 }
 
+bool RGUIExportItem::Tick() {
+  const bool result = RGUIControl::Tick();
+  if (bVisible) TickChildren();
+  return result;
+}
+
 void RGUIExportItem::Draw(RRectF& rect, float scale) {
   if (!IsShown()) return;
   const RRectF saved = rect;

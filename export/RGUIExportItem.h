@@ -74,6 +74,11 @@ class RGUIExportItem : public RGUIControl {
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
+  // Ticks its rows too, as a panel does: a button whose icon or caption
+  // changed lays out again only when ticked.
+  bool Tick() override;
+  bool IsTickIdle() const override { return IsBaseTickIdle() && !ChildMayHaveTickWork(); }
+  bool TickIdleFollowsChildren() const override { return true; }
   void ApplySkin() override;
   void SetVisible(bool bShow) override;
 

@@ -874,6 +874,17 @@ TEST_F(ExportMenuGlTest, PageRowsFollowTheMapAndThePage) {
   EXPECT_EQ(N(RPageSize::ReadOption(F::kPdf).name), "A5");
   EXPECT_EQ(N(pdf->pPageSizeButton->GetText()), "Page Size: A5");
   Save(Sheet(menu), "PdfItem");
+  // Each row's icon, the swapped page order's too, as drawn: inside its
+  // button.
+  for (RGUIButton* b : {pdf->pPageOrderButton, pdf->pOrientationButton, pdf->pFitButton}) {
+    SCOPED_TRACE(N(b->GetIconName()));
+    const RSprite& icon = b->Icon();
+    EXPECT_GT(icon.GetWidth(), 0);
+    EXPECT_GE(icon.GetX(), 0);
+    EXPECT_GE(icon.GetY(), 0);
+    EXPECT_LE(icon.GetX() + icon.GetWidth(), b->iWidth + 0.5f);
+    EXPECT_LE(icon.GetY() + icon.GetHeight(), b->iHeight + 0.5f);
+  }
 }
 
 // One table of input: the back arrow, Escape and a press outside close the
