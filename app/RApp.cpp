@@ -306,6 +306,12 @@ void RApp::UpdateFrame() {
       active->Tick();
     }
     const RRectF saved = GetSavedScreenRect(false);
+    // Slide-ins are drawn over every view: a progress strip's steps change
+    // only themselves, not the map under them.
+    struct Overlay {
+      Overlay() { RFrameDamage::BeginOverlay(); }
+      ~Overlay() { RFrameDamage::EndOverlay(); }
+    } overlay;
     for (RGUIControl* slideIn : GetDockedSlideIns()) {
       if (!IsControlAlive(slideIn)) continue;
       slideIn->Tick();

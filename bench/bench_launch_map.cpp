@@ -159,6 +159,29 @@
 // messages, the dialog's last tick and its deletion, the multi-select bar
 // measured in the editor's update), marks made outside what is drawn over
 // the map; the bars fading in over it copy it.
+// Then the items inside a node drawn for the edges that show past later
+// opaque nodes left out where those fills cover them, and a progress
+// strip's steps no longer marking the map changed (one run each at load
+// 23-37 on 8 cores; before on the tree before the canvas's background
+// change above):
+//   20,000 stacked  final picture 225 -> 29.8 s (35.7 s with the titles
+//                   alone); frames that draw the map 199 -> 15; peak RSS
+//                   1,479 -> 770 MiB. Before, every title at the pile's
+//                   edge was drawn, asked for its picture when first drawn,
+//                   and each picture's arrival (three a frame) drew the
+//                   whole map again, for minutes
+//   200,000 stacked (after only) the first map frame at 43 s (12.8 s of
+//                   layout and 12.1 s of draw on the main thread); no
+//                   settled screen within the 600 s bound: a frame every
+//                   10 s that draws the map (4.2 s main thread, 36 s of the
+//                   driver's threads), each with a picture made
+//   final pictures of the 20,000-node pile the same below the top edge's
+//   progress strip (which shows in some runs, before and after, at the
+//   progress its copy had: not looked into)
+// The 10 MB title (one run each, load 25; the frames clipped to the lines
+// in view already): long_title final picture 5.54 s, peak RSS 308 MiB;
+// long_word 4.97 s, 314 MiB (goal under 5 s and 600 MB). The laid-out
+// title's frame: bench_map_draw BM_FrameLongTitle.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -48,6 +48,10 @@
 //   the 8,895 lines drawn far); every line's sprites made from their
 //   points 33.8 -> 32.5 ms (10,000 nodes); frame CPU at zoom 1 and fitted
 //   the same within the machine's noise (medians of five, load 25-33).
+// The 10 MB title (BM_FrameLongTitle, one run, load 25): words 2.67 million
+// lines, layout 9.9 s and 241 MB, first frame 286 ms, then 2.1 ms a frame;
+// one word 3.5 million lines, layout 9.6 s and 297 MB, first frame 213 ms,
+// then 1.6 ms a frame (goal under 16 ms).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

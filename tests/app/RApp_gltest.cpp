@@ -19,12 +19,14 @@
 #include "AppTestSupport.h"
 #include "app/RApp.h"
 #include "app/RAppView.h"
+#include "app/RGUIProcessSlideIn.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "app/VevoMapView.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
+#include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIColorManager.h"
@@ -35,6 +37,7 @@
 #include "gui/core/RPanelSnapshots.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUITabBar.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
 #include "library/RGUIFileListManager.h"
@@ -383,6 +386,44 @@ TEST_F(RAppGlTest, GroupsTheHomeScreenNeverDrawsLoadInTheFrameThatFirstDrawsThem
   }
   EXPECT_EQ(drawn, 5);
   delete view;
+}
+
+// A progress strip lies over every view: its steps (the bar moving with
+// its job, the knob of a job without a measure) ask for frames of their
+// own, but leave the views' picture under it as it was, so a map under
+// the strip of a long copy is copied from the last frame, not drawn again.
+TEST_F(RAppGlTest, AProgressStripsStepsLeaveTheViewsUnderItUnchanged) {
+  VevoMapApp* app = StartApp();
+  for (int i = 0; i < 100 && app->IsLoadingAssets(); ++i) Frame();
+  ASSERT_FALSE(app->IsLoadingAssets());
+  auto* strip = new RGUIProcessSlideIn(0, false, false, 1, 2, 3, nullptr, true);
+  strip->Show(0, false);
+  const RProcessInterface::Key key = strip->GetJobKey();
+  struct StepCase {
+    const char* name;
+    std::function<void(int)> step;
+  };
+  const StepCase cases[] = {
+      {"progress", [&](int i) { RProcessInterface::SetProgress(key, 10 + 5 * i); }},
+      {"no measure", [&](int) { RProcessInterface::SetIndeterminate(key, true); }},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 5; ++i) Frame();
+    for (int i = 0; i < 8; ++i) {
+      // The frame draws the step before; what the next update marks is
+      // the step's.
+      Frame();
+      RFrameDamage::TakeLayerChange();
+      c.step(i);
+      g_now.fetch_add(70);
+      app->Update();
+      EXPECT_FALSE(RFrameDamage::TakeLayerChange()) << "step " << i;
+    }
+  }
+  EXPECT_GT(strip->pBar->fVal, 10);
+  strip->Dismiss();
+  DeleteQueuedControls();
 }
 
 TEST_F(RAppGlTest, TheHomeScreenMakesTexturesOnlyForTheImagesItDraws) {

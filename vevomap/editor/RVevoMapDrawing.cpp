@@ -366,6 +366,7 @@ void RVevoMapDrawing::DrawMap(RGUIVevoMapEditor* editor, const RRectF& own, floa
     canvas->SetChildOcclusion(&RVevoMapNodeOcclusion::Shared());
     canvas->DrawContent(r, scale);
     canvas->SetChildOcclusion(nullptr);
+    RVevoMapNodeOcclusion::Shared().End();
     RGUIPanel::SetSkippedChild(nullptr);
   }
   if (selected || line || farBatch) {
@@ -417,7 +418,10 @@ void RVevoMapDrawing::DrawNode(RGUIVevoMapNode* node, RRectF& rect, float scale)
   // shows.
   if (RSpritePathAdvance* fill = NodeSprite(node, kFillSprite)) fill->UpdateAlpha();
   if (HasFill(node)) DrawSprite(NodeSprite(node, kFillSprite), own, scale);
-  for (int i = 0; i < count; ++i) {
+  // Under the fills of later nodes (a pile whose corners show) the items
+  // inside would change no pixel.
+  const bool contentHidden = RVevoMapNodeOcclusion::Shared().IsContentHidden(node);
+  for (int i = 0; i < count && !contentHidden; ++i) {
     RGUIControl* item = node->GetChild(i);
     if (!item || item->ctControlType != RGUIVevoMapNodeChild::kType || IsOutside(item)) continue;
     RRectF r = own;

@@ -11,6 +11,7 @@
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapFarView.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
@@ -21,6 +22,8 @@ std::atomic<bool> g_enabled{true};
 
 // Edges this close are one edge.
 constexpr float kSameEdge = 0.01f;
+// How far the ink of a node's inside items may reach past their boxes.
+constexpr float kContentInkReach = 8.0f;
 
 // The corner radius of a shape whose fill is its rectangle with rounded
 // corners (as the shape pass builds them); false for other shapes.
@@ -71,7 +74,69 @@ RVevoMapNodeOcclusion& RVevoMapNodeOcclusion::Shared() {
 
 void RVevoMapNodeOcclusion::Begin(float contentScale) {
   covers.clear();
+  contentHidden.clear();
   fScale = contentScale;
+}
+
+void RVevoMapNodeOcclusion::End() {
+  covers.clear();
+  contentHidden.clear();
+}
+
+bool RVevoMapNodeOcclusion::IsContentHidden(const RGUIVevoMapNode* node) const {
+  return !contentHidden.empty() && contentHidden.count(node) > 0;
+}
+
+bool RVevoMapNodeOcclusion::HidesContent(const RGUIVevoMapNode& node) const {
+  const RRectF rect = RectOf(node);
+  bool any = false;
+  RRectF items{};
+  const int count = node.GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    const RGUIControl* item = node.GetChild(i);
+    if (!item || item->ctControlType != RGUIVevoMapNodeChild::kType ||
+        RVevoMapDrawing::IsOutside(item) || !item->IsShown()) {
+      continue;
+    }
+    const RRectF r{rect.top + item->iRelativeY, rect.left + item->iRelativeX,
+                   rect.top + item->iRelativeY + item->iHeight,
+                   rect.left + item->iRelativeX + item->iWidth};
+    items = any ? Union(items, r) : r;
+    any = true;
+  }
+  if (!any) return false;
+  // Ink past an item's box (a glyph's overhang, a backdrop's edge) and the
+  // cover's smoothed edge, in screen pixels at any zoom.
+  const float pixel = std::max({1.0f, fScale, 1.0f / std::max(fScale, 1e-3f)});
+  const float margin = (kContentInkReach + 2.0f * RSpritePathAdvance::kFringeWidth) * pixel;
+  const RRectF reach{items.top - margin, items.left - margin, items.bottom + margin,
+                     items.right + margin};
+  if (!std::isfinite(reach.top) || !std::isfinite(reach.left) || !std::isfinite(reach.bottom) ||
+      !std::isfinite(reach.right)) {
+    return false;
+  }
+  for (const Cover& c : covers) {
+    if (c.clear > kUnseen) continue;
+    if (reach.top < c.rect.top || reach.left < c.rect.left || reach.bottom > c.rect.bottom ||
+        reach.right > c.rect.right) {
+      continue;
+    }
+    // Within a rounded corner's square, the fill covers what the quarter
+    // circle holds: the items' point nearest the corner must lie in it.
+    bool inCorners = true;
+    for (int v = 0; v < 2 && inCorners; ++v) {
+      for (int h = 0; h < 2 && inCorners; ++h) {
+        const float cy = v == 0 ? c.rect.top + c.radius : c.rect.bottom - c.radius;
+        const float cx = h == 0 ? c.rect.left + c.radius : c.rect.right - c.radius;
+        const float y = v == 0 ? reach.top : reach.bottom;
+        const float x = h == 0 ? reach.left : reach.right;
+        const bool inSquare = (v == 0 ? y < cy : y > cy) && (h == 0 ? x < cx : x > cx);
+        if (inSquare && std::hypot(x - cx, y - cy) > c.radius) inCorners = false;
+      }
+    }
+    if (inCorners) return true;
+  }
+  return false;
 }
 
 bool RVevoMapNodeOcclusion::CoverOf(RGUIVevoMapNode* node, Cover& cover) const {
@@ -266,6 +331,7 @@ bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
     for (const Cover& c : covers) {
       if (c.clear <= kUnseen && Hides(c, drawn)) return true;
     }
+    if (HidesContent(*node)) contentHidden.insert(node);
   }
   Cover cover;
   if (CoverOf(node, cover)) AddCover(cover);

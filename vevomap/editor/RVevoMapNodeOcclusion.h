@@ -17,6 +17,10 @@
 // corner of the cover (the same place and shape drawn again on top), its
 // shadow, frame and edge pixels there count as covered; only such piles
 // change the picture, by the blending of the edges drawn over each other.
+// A node drawn for its edges may still have the items inside it (its
+// title) under such a cover: those items are left out of its draw
+// (IsContentHidden), so a pile draws one title, not one per node whose
+// corner shows, and titles never seen ask for no picture of themselves.
 // Highlighted and selected nodes, nodes showing their content buttons,
 // nodes drawn far (RVevoMapFarView) and every other child are always
 // drawn, but lines: a plain line (no label, end shape or highlight) whose
@@ -27,6 +31,7 @@
 // pass. Main thread, inside the frame tick; nothing fails: what it cannot
 // tell about is drawn.
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 #include "gui/core/RGUIChildOcclusion.h"
@@ -48,6 +53,12 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   // Process-wide switch (tests compare with and without); on at start.
   static void SetEnabled(bool on);
   static bool IsEnabled();
+
+  // Whether the items inside the node (not its callouts) lie under the
+  // covers of this pass; false outside a pass.
+  bool IsContentHidden(const RGUIVevoMapNode* node) const;
+  // The pass is over: what it learnt no longer holds.
+  void End();
 
  private:
   // What the fills drawn over a pass's later children let through.
@@ -77,8 +88,13 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   static bool LineExtent(const RGUIVevoMapConnection& line, RRectF& extent);
   // Whether all that is drawn lies within the cover's fill.
   static bool Hides(const Cover& cover, const Drawn& drawn);
+  // Whether the inside items of a node drawn for its edges lie under a
+  // cover that lets nothing through.
+  bool HidesContent(const RGUIVevoMapNode& node) const;
   void AddCover(Cover cover);
 
   std::vector<Cover> covers;
+  // The nodes of this pass whose inside items are left out.
+  std::unordered_set<const RGUIVevoMapNode*> contentHidden;
   float fScale = 1;
 };

@@ -21,6 +21,8 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
 #include "vevomap/editor/RVevoMapNodeOcclusion.h"
 #include "MapDrawingSupport.h"
 
@@ -308,6 +310,80 @@ TEST_F(MapDrawingTest, NodesPiledAtOnePlaceAreDrawnAFewTimes) {
     EXPECT_LE(Distance(p.At(210, 250), kGroupFill), 10);
     EXPECT_LE(Distance(p.At(590, 210), kGroupFill), 10);
     (void)top;
+  }
+}
+
+// A node drawn under a later opaque node because it reaches past it does
+// not draw the title that lies under that node's fill; a title that
+// reaches past the fill is drawn. The picture is the one drawing every
+// node whole gives.
+TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
+  struct TitleCase {
+    const char* name;
+    RRectF under;  // the node below, in canvas units
+    RRectF title;  // its title's box, in the node's units
+    bool drawn;
+  };
+  const RRectF over{200, 200, 260, 600};
+  const TitleCase cases[] = {
+      {"UnderTheFill", {180, 150, 280, 650}, {35, 70, 65, 270}, false},
+      {"PastTheFillsLeft", {180, 150, 280, 650}, {35, 10, 65, 210}, true},
+      {"PastTheFillsTop", {180, 150, 280, 650}, {18, 70, 48, 270}, true},
+  };
+  auto titled = [&](const RRectF& r, const RRectF& box, const RColorRGBA& fill) {
+    RGUIVevoMapNode* node =
+        Node(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, fill);
+    RSpriteTextFormat format;
+    format.cDefaultTextColor = kFrame;
+    node->SetTitleText(u"Title of the node", &format);
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      RGUIControl* item = node->GetChild(i);
+      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+      auto* child = static_cast<RGUIVevoMapNodeChild*>(item);
+      RVevoMapNodeGeometry::SetChildLayoutPosition(child, box.left, box.top);
+      RVevoMapNodeGeometry::SetChildLayoutSize(child, box.right - box.left,
+                                               box.bottom - box.top);
+      RVevoMapNodeGeometry::UpdateChild(child);
+    }
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    return node;
+  };
+  // Drawn at least once: its text has made its GPU record.
+  auto titleDrawn = [](RGUIVevoMapNode* node) {
+    auto* title = static_cast<RGUIEditTextMultiline*>(node->GetNodeTitleControl());
+    return title && title->GetContent()->layout.gpuCache.Find() != nullptr;
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    for (const TitleCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::vector<Picture> pictures;
+      for (const bool occlusion : {true, false}) {
+        NewMap(skin);
+        RGUIVevoMapNode* under = titled(c.under, c.title, kBlue);
+        RGUIVevoMapNode* top = titled(over, {15, 20, 45, 380}, kGroupFill);
+        Settle(2);
+        RVevoMapNodeOcclusion::SetEnabled(occlusion);
+        // The fades run to their end.
+        DrawSheet({}, 12);
+        pictures.push_back(DrawSheet());
+        RVevoMapNodeOcclusion::SetEnabled(true);
+        Save(pictures.back(), std::string(occlusion ? "TitleCovered_" : "TitleCoveredAll_") +
+                                  c.name + "_" + Name(skin));
+        EXPECT_EQ(canvas->GetLastDrawnChildCount(), 2u);
+        EXPECT_TRUE(titleDrawn(top));
+        EXPECT_EQ(titleDrawn(under), occlusion ? c.drawn : true);
+      }
+      EXPECT_EQ(Differences(pictures[0], pictures[1]), 0);
+      // The titles' ink shows: the top's, and the one below where it
+      // reaches past the top.
+      int ink = 0;
+      for (int y = 215; y < 245; ++y) {
+        for (int x = 220; x < 580; ++x) ink += Distance(pictures[0].At(x, y), kGroupFill) > 60;
+      }
+      EXPECT_GT(ink, 20);
+    }
   }
 }
 
