@@ -189,6 +189,22 @@ bool PumpPage(RGUICloudFileList& p, const std::function<bool()>& done) {
   });
 }
 
+// A stop given while the service holds a request of the pass: it has not
+// returned until release() lets the request end, then it does.
+void StopDuringAHeldRequest(RGUICloudFileList& list, const std::function<void()>& release) {
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&]() {
+    list.StopSyncThread();
+    stopped = true;
+  });
+  const bool stopping = TestEnv::WaitUntil([&]() { return list.IsSyncStopping(); });
+  EXPECT_TRUE(stopping);
+  EXPECT_FALSE(stopped.load());
+  release();
+  stopper.join();
+  EXPECT_TRUE(stopped.load());
+}
+
 class CloudSyncEngine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -304,17 +320,8 @@ TEST_F(CloudSyncEngine, StopReturnsOnceTheRequestInFlightEnds) {
     ASSERT_TRUE(client.holdChanged.wait_for(lock, TestEnv::kWaitLimit,
                                             [&]() { return client.polls > 0; }));
   }
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&]() {
-    list.StopSyncThread();
-    stopped = true;
-  });
   // The stop waits for the held request, and for nothing after it.
-  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return list.IsSyncStopping(); }));
-  EXPECT_FALSE(stopped.load());
-  client.Hold(false);
-  stopper.join();
-  EXPECT_TRUE(stopped.load());
+  StopDuringAHeldRequest(list, [&]() { client.Hold(false); });
   EXPECT_EQ(client.polls, 1);
   EXPECT_EQ(list.CountSyncWaits(), 0);
   // The listing in flight was told to end after its request; the next
@@ -777,15 +784,7 @@ TEST_F(CloudSyncOverDropbox, TwentyHeldDownloadsAndAStopDuringTheHeldPoll) {
   EXPECT_EQ(client->CountDownloading(), 20);
   const auto log = list.GetSyncWaitLog();
   EXPECT_EQ(log, std::vector<int64_t>(20, 1000));
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&]() {
-    list.StopSyncThread();
-    stopped = true;
-  });
-  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return list.IsSyncStopping(); }));
-  EXPECT_FALSE(stopped.load());
-  fake.server.ReleaseHeld();
-  stopper.join();
+  StopDuringAHeldRequest(list, [&]() { fake.server.ReleaseHeld(); });
   EXPECT_EQ(list.CountSyncWaits(), 20);
   EXPECT_EQ(list.CountFullPasses(), 0);
   // The held downloads end once let go; none was started after the stop.
