@@ -445,7 +445,12 @@ TEST_F(CloudSyncEngine, BackgroundSignInWaitsForTheInternetAndNeverAfterCancel) 
   probe.Close();
   list.StartSyncThread();
   ASSERT_TRUE(Pump([&]() { return list.CountSyncWaits() >= 3; }));
+  // Offline and signed out: neither a sign-in nor a listing is tried.
   EXPECT_EQ(client.signIns.load(), 0);
+  {
+    std::lock_guard<std::mutex> lock(client.holdMutex);
+    EXPECT_EQ(client.polls, 0);
+  }
   probe.Open();
   ASSERT_TRUE(Pump([&]() { return client.signIns.load() == 1; }));
   // At once: the round after the internet came back.
