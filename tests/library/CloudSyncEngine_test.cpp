@@ -259,6 +259,14 @@ class CloudSyncEngine : public ::testing::Test {
     p.WakeSyncThread();
     return Pump([&]() { return p.CountSyncWaits() > waits && p.IsBetweenRounds(); }, &p);
   }
+  // A mapped drive in place of the fixture's, with `running` downloads
+  // under way.
+  void UseDrive(ScriptedDrive& drive, int running) {
+    drive.MarkMapped();
+    list.SetCloudClient(&drive);
+    for (int i = 0; i < running; ++i)
+      drive.SetFileState(u"busy" + RStringUtils::Int64ToString(i) + u".nodl", 3);
+  }
   bool WaitForWaits(int64_t n) {
     return TestEnv::WaitUntil([&]() { return list.CountSyncWaits() >= n; });
   }
@@ -348,10 +356,7 @@ TEST_F(CloudSyncEngine, RestartsBelowTwentyRunningOneSecondApart) {
   for (const Case& c : {Case{0, 12}, Case{10, 10}, Case{15, 5}, Case{20, 0}}) {
     SCOPED_TRACE(c.running);
     ScriptedDrive drive;
-    drive.MarkMapped();
-    list.SetCloudClient(&drive);
-    for (int i = 0; i < c.running; ++i)
-      drive.SetFileState(u"busy" + RStringUtils::Int64ToString(i) + u".nodl", 3);
+    UseDrive(drive, c.running);
     for (int i = 0; i < 12; ++i)
       CloudTest::WriteFile(drive.GetDownloadingFolder() + u"/p" + RStringUtils::Int64ToString(i) +
                                u".nodl",
@@ -387,10 +392,7 @@ TEST_F(CloudSyncEngine, NewFilesBelowTwentyRunningChangedFilesWithoutLimit) {
   for (const Case& c : {Case{0, 20}, Case{15, 5}, Case{20, 0}}) {
     SCOPED_TRACE(c.running);
     ScriptedDrive drive;
-    drive.MarkMapped();
-    list.SetCloudClient(&drive);
-    for (int i = 0; i < c.running; ++i)
-      drive.SetFileState(u"busy" + RStringUtils::Int64ToString(i) + u".nodl", 3);
+    UseDrive(drive, c.running);
     for (int i = 0; i < 25; ++i) {
       const std::u16string n = RStringUtils::Int64ToString(i);
       drive.SetFileId(u"new" + n + u".nodl", u"id:n" + n);
