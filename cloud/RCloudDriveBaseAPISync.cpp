@@ -476,10 +476,15 @@ bool RCloudDriveBaseAPI::ListChangedInCloud(const std::u16string& /*folder*/, En
 
 bool RCloudDriveBaseAPI::MoveToTrash(const std::u16string& path, bool intoTrash,
                                      std::u16string& errorText) {
-  ForgetPath(path);
+  // The path is forgotten once the item has left the mirror or failed to:
+  // a sync pass that met the item there without its record would take it
+  // for a deletion in the cloud or a new map, and act on it twice.
   const std::u16string mirror = GetLocalAppFolder();
   const std::u16string trash = GetTrashFolder();
-  if (mirror.empty() || path.empty()) return false;
+  if (mirror.empty() || path.empty()) {
+    ForgetPath(path);
+    return false;
+  }
   const std::u16string item = mirror + u"/" + path;
   const bool isFile = RFile::FileExists(item);
   if (!intoTrash) {
@@ -488,9 +493,11 @@ bool RCloudDriveBaseAPI::MoveToTrash(const std::u16string& path, bool intoTrash,
     } else {
       RFile::DeleteFolder(item);
     }
+    ForgetPath(path);
     return true;
   }
   if (!RFile::IsFolder(trash) && !RFile::CreateFolderTree(trash)) {
+    ForgetPath(path);
     errorText = Translated(u"Delete failed: to create the target trash folder to move the contents to.");
     return false;
   }
@@ -507,7 +514,9 @@ bool RCloudDriveBaseAPI::MoveToTrash(const std::u16string& path, bool intoTrash,
     target = trash + u"/" + stem + u" (" + RStringUtils::Int64ToString(n) + u")" +
              (extension.empty() ? u"" : u"." + extension);
   }
-  if (!RFile::Move(item, target, true, true)) {
+  const bool moved = RFile::Move(item, target, true, true);
+  ForgetPath(path);
+  if (!moved) {
     errorText = Translated(u"Delete failed: Failed to move the delete file to the trash folder.");
     return false;
   }

@@ -22,6 +22,7 @@ std::mutex g_endpointMutex;
 std::u16string g_apiBase = u"https://www.googleapis.com/";
 std::u16string g_authEndpoint = u"https://accounts.google.com/o/oauth2/v2/auth";
 std::u16string g_tokenEndpoint = u"https://oauth2.googleapis.com/token";
+uint16_t g_redirectPort = 8080;
 
 std::u16string AuthEndpoint() {
   std::lock_guard<std::mutex> lock(g_endpointMutex);
@@ -30,6 +31,11 @@ std::u16string AuthEndpoint() {
 std::u16string TokenEndpoint() {
   std::lock_guard<std::mutex> lock(g_endpointMutex);
   return g_tokenEndpoint;
+}
+// No path, not even "/": the service compares the address as registered.
+std::u16string RedirectUri() {
+  std::lock_guard<std::mutex> lock(g_endpointMutex);
+  return u"http://localhost:" + RStringUtils::Int64ToString(g_redirectPort);
 }
 
 }  // namespace
@@ -46,6 +52,11 @@ void RGoogleDriveAPI::SetEndpoints(const std::u16string& apiBase,
   if (!tokenEndpoint.empty()) g_tokenEndpoint = tokenEndpoint;
 }
 
+void RGoogleDriveAPI::SetRedirectPort(uint16_t port) {
+  std::lock_guard<std::mutex> lock(g_endpointMutex);
+  g_redirectPort = port == 0 ? 8080 : port;
+}
+
 std::u16string RGoogleDriveAPI::GetApiBase() {
   std::lock_guard<std::mutex> lock(g_endpointMutex);
   return g_apiBase;
@@ -55,7 +66,7 @@ RGoogleDriveAPI::RGoogleDriveAPI()
     : RCloudDriveBaseAPI(u"GoogleDrive",
                          u"304726958140-x8ge2mq7tlwz4hb6ncyr1vjaf0sdu9pk.apps.googleusercontent.com",
                          u"KqTbWxeLRfoYdNaJcuMzHpiA", AuthEndpoint(), TokenEndpoint(),
-                         u"http://localhost:8080", u"urn:ietf:wg:oauth:2.0:oob",
+                         RedirectUri(), u"urn:ietf:wg:oauth:2.0:oob",
                          RDevice::IsRunningUnderWine()) {
   ROAuth2Settings settings = GetOAuth2Settings();
   settings.scope = u"https://www.googleapis.com/auth/drive";

@@ -39,6 +39,9 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
   static void SetEndpoints(const std::u16string& apiBase, const std::u16string& authEndpoint,
                            const std::u16string& tokenEndpoint);
   static std::u16string GetApiBase();
+  // The loopback redirect's port for clients made afterwards; 0: 8080, the
+  // one the service expects (tests take a free one).
+  static void SetRedirectPort(uint16_t port);
 
   static constexpr const char16_t* kFolderMimeType = u"application/vnd.google-apps.folder";
   static constexpr const char16_t* kAppFolderName = u"Tarlen";

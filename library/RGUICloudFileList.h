@@ -370,8 +370,10 @@ class RGUICloudFileList : public RGUIBaseFileList {
   bool QueueUpload(const std::u16string& path);
   // After the editor saved a map of this page (command 94): a worker puts
   // the map's pending copy into the Uploading folder, so that the next
-  // full pass uploads it.
+  // full pass uploads it. Until the copy is there the sync thread downloads
+  // no cloud version over the map: call it before the map is let go.
   void UploadAfterSave(const std::u16string& path);
+  bool IsCopyForUploadPending(const std::u16string& path);
   // The "cancelled" answer of the sign-in: no background sign-in while set.
   void SetSignInCancelled(bool cancelled) { bSignInCancelled.store(cancelled); }
   bool IsReloadRequested() const { return bReloadRequested.load(); }
@@ -555,6 +557,8 @@ class RGUICloudFileList : public RGUIBaseFileList {
   std::atomic<int64_t> iFullPasses{0};
   std::atomic<bool> bBetweenRounds{false};
   std::vector<int64_t> vSyncWaitLog;
+  // Saved maps whose copy into the Uploading folder is still being made.
+  std::multiset<std::u16string> setCopiesPending;
   std::u16string sLastEditingConflict;
   std::u16string sLastEditingConflictTime;
   // "RCloudFileList::mtxTasks" and the five queues behind it.

@@ -382,14 +382,16 @@ bool RGUICloudFileList::OnEditorCommand(int id, RGUIControl* sender, void* data1
     case kEditorSaved: {
       sPendingRevealPath = pEditor->GetLastSavedPath();
       const std::u16string path = EditorCloudPath();
+      // The upload's copy is claimed before the map is let go, so that no
+      // pass downloads over the save meanwhile.
+      if (!path.empty() && RFile::FileExists(pEditor->GetLastSavedPath())) {
+        pEditor->SetLastSavedPath(u"");
+        if (!IsConflictDialogOpen(pClient, path)) UploadAfterSave(path);
+      }
       if (!path.empty() && !pEditor->IsShown() && !pEditor->IsBusy())
         pClient->SetFileState(path, 1);
       for (const std::u16string& other : pClient->ListPathsInState(8)) {
         if (other != path) pClient->SetFileState(other, 1);
-      }
-      if (!path.empty() && RFile::FileExists(pEditor->GetLastSavedPath())) {
-        pEditor->SetLastSavedPath(u"");
-        if (!IsConflictDialogOpen(pClient, path)) UploadAfterSave(path);
       }
       InvalidateWithParents();
       if (!IsInitialised()) LoadListSettings();

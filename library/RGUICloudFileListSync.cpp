@@ -361,6 +361,10 @@ void RGUICloudFileList::FetchChangedCloudFilesStep() {
         ShowConflict(path, cloudTime, true);
       }
     } else if (state == 2) {
+    } else if (IsCopyForUploadPending(path)) {
+      // Saved a moment ago: a change on both sides once its copy is there.
+      // Asked before the copy's file, after the state, so a copy ending
+      // meanwhile is seen by the test below.
     } else if (RFile::FileExists(pClient->GetUploadingFolder() + u"/" + path)) {
       ShowConflict(path, pClient->GetCloudTime(path), false);
     } else if (!RFile::FileExists(pClient->GetConflictsFolder() + u"/" + path) &&
@@ -449,10 +453,28 @@ void RGUICloudFileList::UploadAfterSave(const std::u16string& path) {
   // The scope is made before the thread starts, so a page that goes waits
   // for the copy.
   auto scope = std::make_shared<RThreadScope>(this, false);
-  std::thread([scope, client, path]() {
-    std::u16string error;
-    if (RCloudDriveBaseAPI::IsAlive(client)) client->CopyToUploadingFolder(path, error);
-  }).detach();
+  {
+    std::lock_guard<std::mutex> lock(mtxSync);
+    setCopiesPending.insert(path);
+  }
+  auto copied = [this, path]() {
+    std::lock_guard<std::mutex> lock(mtxSync);
+    setCopiesPending.erase(setCopiesPending.find(path));
+  };
+  try {
+    std::thread([scope, client, path, copied]() {
+      std::u16string error;
+      if (RCloudDriveBaseAPI::IsAlive(client)) client->CopyToUploadingFolder(path, error);
+      copied();
+    }).detach();
+  } catch (const std::exception&) {
+    copied();
+  }
+}
+
+bool RGUICloudFileList::IsCopyForUploadPending(const std::u16string& path) {
+  std::lock_guard<std::mutex> lock(mtxSync);
+  return setCopiesPending.count(path) != 0;
 }
 
 bool RGUICloudFileList::QueueUpload(const std::u16string& path) {

@@ -80,7 +80,6 @@ class CjkTitlesFirstSession : public LocalListSheet {
     DropRoot();
     NewRoot();
   }
-  RGUIVevoMapEditor* Editor() const { return view->editor; }
   bool EditorReady() const {
     if (!Editor()->IsShown() || Editor()->IsBusy()) return false;
     for (RGUIControl* c : GetTopLayerOrder())

@@ -20,6 +20,7 @@
 #include "cloud/RDropBoxAPI.h"
 #include "cloud/RGoogleDriveAPI.h"
 #include "foundation/RDevice.h"
+#include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIContentButton.h"
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIInputDialog.h"
@@ -111,6 +112,10 @@ class CloudSide {
   virtual std::map<std::string, std::string> Files() = 0;
   virtual void Change(const std::string& name, const std::string& bytes) = 0;
   virtual std::string Requests() { return {}; }
+  // The loopback address the sign-in names for its redirect.
+  virtual std::string Redirect() const = 0;
+  // The skin the session runs in: one service each, so that both are seen.
+  virtual const char16_t* Skin() const = 0;
   // The client took the changes in: the service has none to report now.
   virtual void ChangesSeen() {}
 };
@@ -123,7 +128,8 @@ class DropboxSide : public CloudSide {
   void PointClients(const FakeOAuthProvider& provider) override {
     RDropBoxAPI::SetEndpoints(W(fake.ApiBase()), W(fake.ContentBase()),
                               W(provider.AuthorizeUrl()), W(provider.TokenUrl()));
-    RDropBoxAPI::SetRedirectPort(CloudTest::FreePort());
+    port = CloudTest::FreePort();
+    RDropBoxAPI::SetRedirectPort(port);
     std::lock_guard<std::mutex> lock(fake.mtx);
     fake.acceptedToken = "new-access";
   }
@@ -151,8 +157,14 @@ class DropboxSide : public CloudSide {
     RDropBoxAPI::SetRedirectPort(0);
   }
 
+  std::string Redirect() const override {
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+  }
+  const char16_t* Skin() const override { return u"Day"; }
+
   FakeDropbox fake;
   int changes = 0;
+  uint16_t port = 0;
 };
 
 class GoogleDriveSide : public CloudSide {
@@ -163,6 +175,9 @@ class GoogleDriveSide : public CloudSide {
   void PointClients(const FakeOAuthProvider& provider) override {
     RGoogleDriveAPI::SetEndpoints(W(drive.BaseUrl()), W(provider.AuthorizeUrl()),
                                   W(provider.TokenUrl()));
+    // A free port instead of the service's 8080, which may be taken here.
+    port = CloudTest::FreePort();
+    RGoogleDriveAPI::SetRedirectPort(port);
     std::lock_guard<std::mutex> lock(drive.mutex);
     drive.tokens.insert("new-access");
     drive.tokens.insert("refreshed-access");
@@ -202,8 +217,13 @@ class GoogleDriveSide : public CloudSide {
     return text;
   }
 
+  std::string Redirect() const override { return "http://localhost:" + std::to_string(port); }
+  const char16_t* Skin() const override { return u"Night"; }
+  ~GoogleDriveSide() override { RGoogleDriveAPI::SetRedirectPort(0); }
+
   FakeGoogleDrive drive;
   int changes = 0;
+  uint16_t port = 0;
 };
 
 class CloudDriveSession : public LocalListSheet {
@@ -291,7 +311,6 @@ class CloudDriveSession : public LocalListSheet {
   RGUIBaseFileList* Page() const {
     return view != nullptr ? view->library->GetCurrentPage() : nullptr;
   }
-  RGUIVevoMapEditor* Editor() const { return view->editor; }
   // The client has no transfer running or waiting.
   bool ClientIdle() const {
     RCloudDriveBaseAPI* client = Cloud()->GetCloudClient();
@@ -307,12 +326,6 @@ class CloudDriveSession : public LocalListSheet {
   }
   RGUIDetailListItem* CloudRow(const std::string& path) const {
     return Cloud()->GetDetailListControl()->FindItemByHiddenInfo(W(path));
-  }
-  bool Idle() const {
-    if (Editor()->IsBusy()) return false;
-    for (RGUIControl* c : GetTopLayerOrder())
-      if (IsControlAlive(c) && c->IsProcessDialog() && c->IsShown()) return false;
-    return true;
   }
   std::string Mirror(const std::string& name) const {
     return data + "/" + N(side->FolderName()) + "/Tarlen/" + name;
@@ -336,33 +349,19 @@ class CloudDriveSession : public LocalListSheet {
               N(page->GetCloudClient()->GetCloudTime(u"Trip.nodl")) + " state " +
               std::to_string(page->GetCloudClient()->GetFileState(u"Trip.nodl")) + " mirror " +
               std::to_string(Read("Trip.nodl").size());
-    return text + " bars " + std::to_string(Bars().size()) + " bar " + N(LastBarText());
-  }
-  void Key(uint32_t code, bool control) {
-    for (uint32_t message : {256u, 257u}) {
-      RInputEvent event;
-      event.uMessage = message;
-      event.uParam = code;
-      event.bControl = control;
-      event.tTime = RAppClock::GetFrameTime();
-      ASSERT_TRUE(RInput::PushInputEvent(event));
-      Frames(2);
+    if (side) {
+      text += " uploading:";
+      for (const std::string& f : Tree(data + "/" + N(side->FolderName()) + "/Uploading", {})) text += " " + f;
+      text += " downloading:";
+      for (const std::string& f : Tree(data + "/" + N(side->FolderName()) + "/Downloading", {})) text += " " + f;
+      if (page) text += " waits " + std::to_string(page->CountSyncWaits());
     }
-  }
-  RGUIButton* BackButton() const {
-    RGUINavigationToolBar* bar = Editor()->pNavigationBar;
-    if (bar == nullptr || !IsControlAlive(bar)) return nullptr;
-    RGUIToolBar* lead = bar->GetToolBar(0);
-    return lead != nullptr ? lead->GetButton(0) : nullptr;
+    return text + " bars " + std::to_string(Bars().size()) + " bar " + N(LastBarText());
   }
   // A node added below the first one, saved with Ctrl+S, the editor left.
   void EditSaveAndLeave() {
     ASSERT_TRUE(FramesUntil([&] { return Editor()->IsShown() && Idle(); }));
-    ASSERT_FALSE(Editor()->GetTopLevelNodes().empty());
-    Click(*Editor()->GetTopLevelNodes().begin());
-    Key(45, true);
-    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
-    Escape();
+    ASSERT_NO_FATAL_FAILURE(AddNodes(1));
     ASSERT_TRUE(Editor()->IsModified());
     Key(83, true);
     ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsModified() && Idle(); }));
@@ -379,6 +378,27 @@ class CloudDriveSession : public LocalListSheet {
   ImageProbe::Picture Shot(const std::string& name) {
     return Picture("CloudSession_" + N(side->FolderName()) + "_" + name);
   }
+  // The redirect address of the browser's sign-in request, decoded.
+  std::string AuthorizeRedirect() const {
+    for (const auto& request : provider.server.Requests()) {
+      if (request.target.rfind("/authorize", 0) != 0) continue;
+      const size_t at = request.target.find("redirect_uri=");
+      if (at == std::string::npos) return {};
+      const std::string raw =
+          request.target.substr(at + 13, request.target.find('&', at) - at - 13);
+      std::string out;
+      for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size()) {
+          out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          out += raw[i];
+        }
+      }
+      return out;
+    }
+    return {};
+  }
 
   // The session's steps, in order.
   void RunSession() {
@@ -389,7 +409,7 @@ class CloudDriveSession : public LocalListSheet {
     const std::set<std::string> before = Tree(home, kept);
     side->PointClients(provider);
     RDevice::SetInternetProbeUrl(side->ServerBase());
-    BuildAtRoot(u"Day");
+    BuildAtRoot(side->Skin());
     const std::string local = MapBytes(1);
     std::string edited, cloudVersion, conflictLocal;
 
@@ -419,8 +439,16 @@ class CloudDriveSession : public LocalListSheet {
                     !Cloud()->IsConnectPageShown() && Cloud()->IsSyncRunning();
            })) << State();
            EXPECT_EQ(browserOpened.load(), 1);
+           EXPECT_EQ(AuthorizeRedirect(), side->Redirect());
            ASSERT_TRUE(FramesUntil([&] { return Cloud()->GetNewMapButton()->IsShown(); }));
-           Shot("SignedIn");
+           // The empty page's ground, left of the New Map tile, in the
+           // session's skin.
+           const ImageProbe::Picture p = Shot("SignedIn");
+           const uint8_t* ground = p.At(300, 400);
+           if (side->Skin() == std::u16string(u"Night"))
+             EXPECT_LT(ground[0] + ground[1] + ground[2], 3 * 60);
+           else
+             EXPECT_GT(ground[0] + ground[1] + ground[2], 3 * 180);
          }},
         {"a map made in the page, edited and saved, is uploaded",
          [&] {
@@ -510,7 +538,11 @@ class CloudDriveSession : public LocalListSheet {
            Click(remove);
            ASSERT_TRUE(FramesUntil([&] { return CloudBytes("Trip(2).nodl") == "<none>"; }))
                << State() << side->Requests();
-           ASSERT_TRUE(FramesUntil([&] { return !fs::exists(Mirror("Trip(2).nodl")); }));
+           ASSERT_TRUE(FramesUntil([&] { return !fs::exists(Mirror("Trip(2).nodl")); }))
+               << State() << " copy state "
+               << Cloud()->GetCloudClient()->GetFileState(u"Trip(2).nodl") << " waiting copy "
+               << fs::exists(data + "/" + N(side->FolderName()) + "/Uploading/Trip(2).nodl")
+               << " trash " << Tree(data + "/" + N(side->FolderName()) + "/Trash", {}).size();
            // The Recover entry of the settings menu lists the Trash.
            ASSERT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
            Frames(6);

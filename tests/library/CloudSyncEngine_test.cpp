@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 #include <mutex>
 #include <set>
 
 #include "cloud/CloudTestSupport.h"
+#include "cloud/DropboxFixture.h"
 #include "foundation/RBackgroundTask.h"
 #include "foundation/RDevice.h"
 #include "foundation/RThreadScope.h"
@@ -70,10 +72,21 @@ class ScriptedDrive : public TestClient {
   // Whether a stop had asked the listing to end when the request ended.
   std::atomic<bool> listingStoppedAtEnd{false};
   bool CopyToUploadingFolder(const std::u16string& path, std::u16string&) override {
+    {
+      // A copy the test holds, as a slow disk holds it.
+      std::unique_lock<std::mutex> lock(holdMutex);
+      holdChanged.wait(lock, [&]() { return !holdingCopies; });
+    }
     std::lock_guard<std::mutex> lock(mutex);
     copied.push_back(path);
     return true;
   }
+  void HoldCopies(bool hold) {
+    std::lock_guard<std::mutex> lock(holdMutex);
+    holdingCopies = hold;
+    holdChanged.notify_all();
+  }
+  bool holdingCopies = false;
   std::vector<std::u16string> copied;
   void DownloadIntoPlaceAsync(const std::u16string& path, int32_t, int32_t, int32_t,
                               RInput*) override {
@@ -160,6 +173,38 @@ class ProbeServer {
   int fd = -1;
 };
 
+// Lets the page's sync thread through its waits, each as long as it asked
+// for, until done() holds.
+bool PumpPage(RGUICloudFileList& p, const std::function<bool()>& done) {
+  int64_t seen = 0;
+  return TestEnv::WaitUntil([&]() {
+    if (done()) return true;
+    const int64_t waits = p.CountSyncWaits();
+    if (waits > seen) {
+      seen = waits;
+      gNow += p.GetSyncWaitLog().back();
+      p.WakeSyncThread();
+    }
+    return false;
+  });
+}
+
+// A stop given while the service holds a request of the pass: it has not
+// returned until release() lets the request end, then it does.
+void StopDuringAHeldRequest(RGUICloudFileList& list, const std::function<void()>& release) {
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&]() {
+    list.StopSyncThread();
+    stopped = true;
+  });
+  const bool stopping = TestEnv::WaitUntil([&]() { return list.IsSyncStopping(); });
+  EXPECT_TRUE(stopping);
+  EXPECT_FALSE(stopped.load());
+  release();
+  stopper.join();
+  EXPECT_TRUE(stopped.load());
+}
+
 class CloudSyncEngine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -202,18 +247,7 @@ class CloudSyncEngine : public ::testing::Test {
   // Lets the thread through its waits, each as long as it asked for,
   // until done() holds.
   bool Pump(const std::function<bool()>& done, RGUICloudFileList* page = nullptr) {
-    RGUICloudFileList& p = page ? *page : list;
-    int64_t seen = 0;
-    return TestEnv::WaitUntil([&]() {
-      if (done()) return true;
-      const int64_t waits = p.CountSyncWaits();
-      if (waits > seen) {
-        seen = waits;
-        gNow += p.GetSyncWaitLog().back();
-        p.WakeSyncThread();
-      }
-      return false;
-    });
+    return PumpPage(page ? *page : list, done);
   }
   // One more round of the page (the fixture's list by default): the
   // thread's next wait after the current one.
@@ -224,6 +258,14 @@ class CloudSyncEngine : public ::testing::Test {
     gNow += 1000;
     p.WakeSyncThread();
     return Pump([&]() { return p.CountSyncWaits() > waits && p.IsBetweenRounds(); }, &p);
+  }
+  // A mapped drive in place of the fixture's, with `running` downloads
+  // under way.
+  void UseDrive(ScriptedDrive& drive, int running) {
+    drive.MarkMapped();
+    list.SetCloudClient(&drive);
+    for (int i = 0; i < running; ++i)
+      drive.SetFileState(u"busy" + RStringUtils::Int64ToString(i) + u".nodl", 3);
   }
   bool WaitForWaits(int64_t n) {
     return TestEnv::WaitUntil([&]() { return list.CountSyncWaits() >= n; });
@@ -286,17 +328,8 @@ TEST_F(CloudSyncEngine, StopReturnsOnceTheRequestInFlightEnds) {
     ASSERT_TRUE(client.holdChanged.wait_for(lock, TestEnv::kWaitLimit,
                                             [&]() { return client.polls > 0; }));
   }
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&]() {
-    list.StopSyncThread();
-    stopped = true;
-  });
   // The stop waits for the held request, and for nothing after it.
-  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return list.IsSyncStopping(); }));
-  EXPECT_FALSE(stopped.load());
-  client.Hold(false);
-  stopper.join();
-  EXPECT_TRUE(stopped.load());
+  StopDuringAHeldRequest(list, [&]() { client.Hold(false); });
   EXPECT_EQ(client.polls, 1);
   EXPECT_EQ(list.CountSyncWaits(), 0);
   // The listing in flight was told to end after its request; the next
@@ -319,14 +352,12 @@ TEST_F(CloudSyncEngine, RestartsBelowTwentyRunningOneSecondApart) {
     int running;
     size_t restarts;
   };
-  for (const Case& c : {Case{0, 10}, Case{15, 5}, Case{20, 0}}) {
+  // Twelve partials: the limit, not their number, ends the restarts.
+  for (const Case& c : {Case{0, 12}, Case{10, 10}, Case{15, 5}, Case{20, 0}}) {
     SCOPED_TRACE(c.running);
     ScriptedDrive drive;
-    drive.MarkMapped();
-    list.SetCloudClient(&drive);
-    for (int i = 0; i < c.running; ++i)
-      drive.SetFileState(u"busy" + RStringUtils::Int64ToString(i) + u".nodl", 3);
-    for (int i = 0; i < 10; ++i)
+    UseDrive(drive, c.running);
+    for (int i = 0; i < 12; ++i)
       CloudTest::WriteFile(drive.GetDownloadingFolder() + u"/p" + RStringUtils::Int64ToString(i) +
                                u".nodl",
                            "part");
@@ -351,12 +382,77 @@ TEST_F(CloudSyncEngine, RestartsBelowTwentyRunningOneSecondApart) {
   }
 }
 
+// New cloud files are fetched while fewer than twenty downloads run;
+// changed ones are fetched whatever runs.
+TEST_F(CloudSyncEngine, NewFilesBelowTwentyRunningChangedFilesWithoutLimit) {
+  struct Case {
+    int running;
+    size_t fetched;
+  };
+  for (const Case& c : {Case{0, 20}, Case{15, 5}, Case{20, 0}}) {
+    SCOPED_TRACE(c.running);
+    ScriptedDrive drive;
+    UseDrive(drive, c.running);
+    for (int i = 0; i < 25; ++i) {
+      const std::u16string n = RStringUtils::Int64ToString(i);
+      drive.SetFileId(u"new" + n + u".nodl", u"id:n" + n);
+      const std::u16string changed = u"changed" + n + u".nodl";
+      CloudTest::WriteFile(drive.GetLocalAppFolder() + u"/" + changed, "old");
+      drive.SetFileId(changed, u"id:c" + n);
+      drive.SetLocalTime(changed, u"2026-01-01T00:00:00Z");
+      drive.SetCloudTime(changed, u"2026-02-01T00:00:00Z");
+    }
+    const int64_t passes = list.CountFullPasses();
+    list.StartSyncThread();
+    ASSERT_TRUE(Pump([&]() { return list.CountFullPasses() == passes + 1; }));
+    list.StopSyncThread();
+    size_t fetched = 0, changed = 0;
+    for (const auto& path : drive.Downloads()) (path[0] == u'n' ? fetched : changed) += 1;
+    EXPECT_EQ(fetched, c.fetched);
+    EXPECT_EQ(changed, 25u);
+    list.SetCloudClient(&client);
+  }
+}
+
+// A map saved a moment ago is not downloaded over while its copy for the
+// upload is still being made, though the cloud has a newer version; with
+// the copy there, the pass uploads it (and the service finds the clash).
+TEST_F(CloudSyncEngine, ASaveWhoseCopyIsBeingMadeIsNotDownloadedOver) {
+  const std::u16string path = u"saved.nodl";
+  CloudTest::WriteFile(Mirror(path), "saved here");
+  client.SetFileId(path, u"id:s");
+  client.SetLocalTime(path, u"2026-01-01T00:00:00Z");
+  client.SetCloudTime(path, u"2026-02-01T00:00:00Z");
+  client.HoldCopies(true);
+  // As the page does when the editor's save ends: the copy asked for,
+  // then the map let go.
+  client.SetFileState(path, 8);
+  list.UploadAfterSave(path);
+  client.SetFileState(path, 1);
+  list.StartSyncThread();
+  ASSERT_TRUE(Pump([&]() { return list.CountFullPasses() == 1; }));
+  EXPECT_TRUE(client.Downloads().empty());
+  CloudTest::WriteFile(client.GetUploadingFolder() + u"/" + path, "saved here");
+  client.HoldCopies(false);
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return !list.IsCopyForUploadPending(path); }));
+  ASSERT_TRUE(Pump([&]() { return list.CountFullPasses() == 2; }));
+  list.StopSyncThread();
+  EXPECT_TRUE(client.Downloads().empty());
+  EXPECT_EQ(client.Uploads(), std::vector<std::u16string>({u"saved.nodl#3000"}));
+  EXPECT_EQ(CloudTest::ReadFile(Mirror(path)), "saved here");
+}
+
 TEST_F(CloudSyncEngine, BackgroundSignInWaitsForTheInternetAndNeverAfterCancel) {
   client.signedIn = false;
   probe.Close();
   list.StartSyncThread();
   ASSERT_TRUE(Pump([&]() { return list.CountSyncWaits() >= 3; }));
+  // Offline and signed out: neither a sign-in nor a listing is tried.
   EXPECT_EQ(client.signIns.load(), 0);
+  {
+    std::lock_guard<std::mutex> lock(client.holdMutex);
+    EXPECT_EQ(client.polls, 0);
+  }
   probe.Open();
   ASSERT_TRUE(Pump([&]() { return client.signIns.load() == 1; }));
   // At once: the round after the internet came back.
@@ -641,6 +737,67 @@ TEST_F(CloudSyncEngine, DeletionShowsItsProgressAndGoesOnPastAFailure) {
   EXPECT_EQ(gJobs, 2);
   EXPECT_EQ(Notes(gAlerts), std::vector<std::u16string>({u"No connection! Try again later."}));
   RBackgroundTasks::SetStarter(nullptr);
+}
+
+// The sync thread over the real Dropbox client and its fake service on
+// 127.0.0.1.
+class CloudSyncOverDropbox : public DropboxTest::DropboxFixture {
+ protected:
+  void SetUp() override {
+    DropboxFixture::SetUp();
+    RGUICloudFileList::SetSyncClock(&TestNow);
+    probe.Open();
+  }
+  void TearDown() override {
+    list.StopSyncThread();
+    list.SetCloudClient(nullptr);
+    RGUICloudFileList::SetSyncClock(nullptr);
+    DropboxFixture::TearDown();
+    InstallGuiCoreHooks();
+  }
+  size_t DownloadRequests() const {
+    size_t n = 0;
+    for (const auto& request : fake.server.Requests())
+      n += request.target.rfind("/c/files/download", 0) == 0;
+    return n;
+  }
+
+  ProbeServer probe;
+  RGUICloudFileList list{RGUICloudFileList::kDropBox, nullptr, nullptr, nullptr, false};
+};
+
+// Twenty downloads the service holds open: the pass starts no twenty-first
+// and goes on to its change poll, which the service holds too. A stop then
+// returns once that one request ends, and the pass goes no further.
+TEST_F(CloudSyncOverDropbox, TwentyHeldDownloadsAndAStopDuringTheHeldPoll) {
+  for (int i = 0; i < 25; ++i)
+    fake.AddFile("", "m" + std::to_string(i) + ".nodl", "bytes " + std::to_string(i));
+  DropboxTest::Client client = Mapped();
+  ASSERT_TRUE(CloudTest::GiveOldToken(*client, 86400));
+  ASSERT_TRUE(client->IsSignedIn());
+  {
+    std::lock_guard<std::mutex> lock(fake.mtx);
+    fake.heldDownloads = 25;
+  }
+  const size_t polls = fake.Count("files/list_folder/get_latest_cursor");
+  fake.Inject("files/list_folder/get_latest_cursor",
+              FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kHold));
+  list.SetCloudClient(client.get());
+  list.StartSyncThread();
+  ASSERT_TRUE(PumpPage(list, [&]() {
+    return fake.Count("files/list_folder/get_latest_cursor") > polls;
+  }));
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return DownloadRequests() == 20; }));
+  EXPECT_EQ(client->CountDownloading(), 20);
+  const auto log = list.GetSyncWaitLog();
+  EXPECT_EQ(log, std::vector<int64_t>(20, 1000));
+  StopDuringAHeldRequest(list, [&]() { fake.server.ReleaseHeld(); });
+  EXPECT_EQ(list.CountSyncWaits(), 20);
+  EXPECT_EQ(list.CountFullPasses(), 0);
+  // The held downloads end once let go; none was started after the stop.
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return !client->IsDownloading(); }));
+  EXPECT_EQ(DownloadRequests(), 20u);
+  list.SetCloudClient(nullptr);
 }
 
 int64_t gSeconds = 0;

@@ -54,32 +54,17 @@ class EditorTripSheet : public LocalListSheet {
   }
   // Frames (and the pickers' answers) until the state is reached; the
   // bound is met only by a failure.
-  bool FramesUntil(const std::function<bool()>& reached) {
+  bool FramesUntil(const std::function<bool()>& reached) override {
     return LocalListSheet::FramesUntil([&] {
       Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs);
       return reached();
     });
-  }
-  RGUIVevoMapEditor* Editor() const { return view->editor; }
-  // No job of the editor runs and no progress dialog covers it (an
-  // auto-save may start after the open and shows one when it takes long).
-  bool Idle() const {
-    if (Editor()->IsBusy()) return false;
-    for (RGUIControl* c : GetTopLayerOrder())
-      if (IsControlAlive(c) && c->IsProcessDialog() && c->IsShown()) return false;
-    return true;
   }
   bool EditorReady() const { return Editor()->IsShown() && Idle(); }
   std::string EditorState() const {
     return std::string("shown ") + (Editor()->IsShown() ? "1" : "0") + " loading " +
            (Editor()->IsLoading() ? "1" : "0") + " saving " + (Editor()->IsSaving() ? "1" : "0") +
            " busy " + (Editor()->IsBusy() ? "1" : "0") + " path " + N(Editor()->GetDocumentPath());
-  }
-  RGUIButton* BackButton() const {
-    RGUINavigationToolBar* bar = Editor()->pNavigationBar;
-    if (bar == nullptr || !IsControlAlive(bar)) return nullptr;
-    RGUIToolBar* lead = bar->GetToolBar(0);
-    return lead != nullptr ? lead->GetButton(0) : nullptr;
   }
   // The editor's bar with its buttons drawn: each of them shows its white
   // icon on the bar.
@@ -365,31 +350,6 @@ class SaveTripSheet : public EditorTripSheet {
     Build();
     Click(Row(maps + "/" + N(name) + ".nodl"));
     ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
-  }
-  // A key pressed and released through the input ring.
-  void Key(uint32_t code, bool control) {
-    for (uint32_t message : {256u, 257u}) {
-      RInputEvent event;
-      event.uMessage = message;
-      event.uParam = code;
-      event.bControl = control;
-      event.tTime = RAppClock::GetFrameTime();
-      ASSERT_TRUE(RInput::PushInputEvent(event));
-      Frames(2);
-    }
-  }
-  // The first node's title pressed, then n new nodes made with Ctrl+Insert,
-  // each below the one made before; Escape ends the typing.
-  void AddNodes(int n) {
-    ASSERT_FALSE(Editor()->GetTopLevelNodes().empty());
-    RGUIVevoMapNode* top = *Editor()->GetTopLevelNodes().begin();
-    Click(top);
-    for (int i = 0; i < n; ++i) {
-      Key(45, true);
-      ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
-    }
-    Escape();
-    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
   }
   RGUIProcessSlideIn* ShownStrip() const {
     for (RGUIControl* c : GetDockedSlideIns()) {

@@ -33,6 +33,7 @@
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUIFileListManager.h"
@@ -43,6 +44,7 @@
 #include "support/TestEnv.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
 
 namespace {
 
@@ -166,7 +168,7 @@ class LocalListSheet : public SheetHarness {
   // TestEnv::kWaitLimit has passed, which only a failure takes. Between
   // frames a worker blocked on the application lock is let in first, so
   // the frames never keep a thread from the end they wait for.
-  bool FramesUntil(const std::function<bool()>& reached) {
+  virtual bool FramesUntil(const std::function<bool()>& reached) {
     const auto limit = std::chrono::steady_clock::now() + TestEnv::kWaitLimit;
     while (!reached()) {
       if (std::chrono::steady_clock::now() >= limit) return false;
@@ -269,6 +271,48 @@ class LocalListSheet : public SheetHarness {
     ImageProbe::Picture p = DrawSheet(layer, 15);
     Save(p, "LocalList_" + name);
     return p;
+  }
+  // The editor's trips: the view's editor, its idle state, its back
+  // button, keys pressed in it and nodes made in it.
+  RGUIVevoMapEditor* Editor() const { return view->editor; }
+  // No job of the editor runs and no progress dialog covers it (an
+  // auto-save may start after the open and shows one when it takes long).
+  bool Idle() const {
+    if (Editor()->IsBusy()) return false;
+    for (RGUIControl* c : GetTopLayerOrder())
+      if (IsControlAlive(c) && c->IsProcessDialog() && c->IsShown()) return false;
+    return true;
+  }
+  RGUIButton* BackButton() const {
+    RGUINavigationToolBar* bar = Editor()->pNavigationBar;
+    if (bar == nullptr || !IsControlAlive(bar)) return nullptr;
+    RGUIToolBar* lead = bar->GetToolBar(0);
+    return lead != nullptr ? lead->GetButton(0) : nullptr;
+  }
+  // A key pressed and released through the input ring.
+  void Key(uint32_t code, bool control) {
+    for (uint32_t message : {256u, 257u}) {
+      RInputEvent event;
+      event.uMessage = message;
+      event.uParam = code;
+      event.bControl = control;
+      event.tTime = RAppClock::GetFrameTime();
+      ASSERT_TRUE(RInput::PushInputEvent(event));
+      Frames(2);
+    }
+  }
+  // The first node's title pressed, then n new nodes made with Ctrl+Insert,
+  // each below the one made before; Escape ends the typing.
+  void AddNodes(int n) {
+    ASSERT_FALSE(Editor()->GetTopLevelNodes().empty());
+    RGUIVevoMapNode* top = *Editor()->GetTopLevelNodes().begin();
+    Click(top);
+    for (int i = 0; i < n; ++i) {
+      Key(45, true);
+      ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+    }
+    Escape();
+    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
   }
   static std::vector<Entry> Entries(const RGUIContextMenu* menu) {
     std::vector<Entry> entries;
