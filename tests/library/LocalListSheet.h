@@ -137,6 +137,9 @@ class LocalListSheet : public SheetHarness {
     // The view registers the program's own; the test counts instead.
     RGUIBaseFileList::SetCloseRequestHandler(&CountCloseRequest);
     Frames(40);
+    // A map's details sort its row among the others: rows are clicked
+    // where they stay.
+    ASSERT_TRUE(FramesUntilDetailsShown());
   }
   // The list at the root in the skin, as a start in that skin shows it.
   void BuildAtRoot(const char16_t* skin) {
@@ -194,6 +197,8 @@ class LocalListSheet : public SheetHarness {
   bool FramesUntilDetailsShown() {
     RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
     return FramesUntil([&] {
+      // Another drive's page reads no map details.
+      if (Page() == nullptr) return true;
       const RGUIDetailList* rows = Page()->GetDetailListControl();
       return pool.GetPendingCount() == 0 && pool.GetMailboxCount(Page()) == 0 &&
              Page()->GetDetailsWaiting() == 0 && !rows->bNeedsRebuild &&

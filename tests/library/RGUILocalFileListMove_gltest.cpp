@@ -296,7 +296,8 @@ TEST_F(MoveSheet, ARowDraggedOntoAFolderOrTheBackButtonMovesThere) {
   EXPECT_TRUE(fs::exists(maps + "/A/Plan.nodl"));
   EXPECT_FALSE(fs::exists(maps + "/Plan.nodl"));
   Click(Row(maps + "/A"));
-  Frames(4);
+  // Its maps' details sort them: the row is dragged from where it stays.
+  ASSERT_TRUE(FramesUntilDetailsShown());
   auto* bar = static_cast<RGUIToolBar*>(Page()->GetDetailListControl()->GetToolBar());
   ASSERT_NE(bar, nullptr);
   dragTo(Row(maps + "/A/Inner.nodl"), bar->GetButton(0));
@@ -310,6 +311,7 @@ TEST_F(MoveSheet, ARowDraggedOntoAFolderOrTheBackButtonMovesThere) {
     bar = static_cast<RGUIToolBar*>(Page()->GetDetailListControl()->GetToolBar());
     ASSERT_NE(bar, nullptr);
     Click(bar->GetButton(0));
+    ASSERT_TRUE(FramesUntilDetailsShown());
     const RPointF a = centre(Row(maps + "/A")), b = centre(Row(maps + "/Inner.nodl"));
     PushEvent(513, a.x, a.y);
     PushEvent(512, b.x, b.y);

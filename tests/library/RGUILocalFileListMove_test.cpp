@@ -208,7 +208,10 @@ TEST_F(MoveTest, CopiesReachTheOtherPageAndFailuresAreNamed) {
   Make();
   const std::string others = data + "/Others";
   std::error_code ignored;
+  // The other page's folder and its index: an index left by an earlier run
+  // would make its folders again.
   fs::remove_all(others, ignored);
+  fs::remove(data + "/OthersIndex.xml", ignored);
   fs::create_directories(others);
   auto* other = new RGUILocalFileList(nullptr, nullptr, nullptr, u"Others", u"OthersIndex", true);
   root->AddChild(other);

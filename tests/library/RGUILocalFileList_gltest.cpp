@@ -445,6 +445,7 @@ TEST_F(LocalListSheet, ASkinSwitchDrawsTheListAsAStartInThatSkin) {
     RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
     Build();
     Click(Row(maps + "/Projects"));  // with the folder's breadcrumb bar
+    ASSERT_TRUE(FramesUntilDetailsShown());
     Frames(20);  // the rows' slide in has ended
     const ImageProbe::Picture fresh = Picture("SkinFresh_" + std::to_string(layout));
     testApp->ClearView();
@@ -453,6 +454,7 @@ TEST_F(LocalListSheet, ASkinSwitchDrawsTheListAsAStartInThatSkin) {
     RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
     Build();
     Click(Row(maps + "/Projects"));
+    ASSERT_TRUE(FramesUntilDetailsShown());
     Frames(20);
     ASSERT_TRUE(view->OnCommand(299, nullptr, nullptr, nullptr));
     Frames(20);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -41,10 +42,28 @@ inline bool Tick() {
   return drew;
 }
 
-// Ticks until done() holds; false when 3000 ticks did not get there.
+// Whether a wait may go on after the given ticks: until both the ticks
+// (what the frame clock's fades and slides need) and TestEnv::kWaitLimit
+// (what a job on a thread of a busy machine may need) have passed, a bound
+// only a failure reaches.
+class TickBound {
+ public:
+  explicit TickBound(int ticks) : m_ticks(ticks) {}
+  bool Holds(int ticks) const {
+    return ticks < m_ticks || std::chrono::steady_clock::now() < m_limit;
+  }
+
+ private:
+  const int m_ticks;
+  const std::chrono::steady_clock::time_point m_limit =
+      std::chrono::steady_clock::now() + TestEnv::kWaitLimit;
+};
+
+// Ticks until done() holds; false when the bound passed first.
 template <typename Done>
 bool TickUntil(Done done) {
-  for (int i = 0; i < 3000; ++i) {
+  const TickBound bound(3000);
+  for (int i = 0; bound.Holds(i); ++i) {
     if (done()) return true;
     Tick();
   }

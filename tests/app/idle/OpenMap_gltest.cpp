@@ -81,7 +81,8 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   int mapDrawsComplete = 0;
   std::string first;
   int still = 0;
-  for (int i = 0; i < 5000 && still < 60; ++i) {
+  const launched_map::TickBound bound(5000);
+  for (int i = 0; bound.Holds(i) && still < 60; ++i) {
     const bool drew = Tick();
     geometryBuilds += RFramePhases::Get(RFramePhases::kNodeGeometry).count;
     const int mapDraws = RFramePhases::Get(RFramePhases::kMapDraw).count;
