@@ -99,6 +99,13 @@ const std::u16string* RSettings::FindValue(const std::u16string& section,
 
 bool RSettings::SetValue(const std::u16string& section, const std::u16string& group,
                          const std::u16string& key, const std::u16string& text) {
+  // A name the file form cannot hold would make the whole section's save
+  // fail: refused here, so that every other setting of the section is kept.
+  if (IsXMLNameRefused(group) || IsXMLNameRefused(key)) {
+    LogMessage("RSettings: refused the name \"%s\" / \"%s\"", RStringUtils::ToUTF8(group).c_str(),
+               RStringUtils::ToUTF8(key).c_str());
+    return false;
+  }
   RMutexLock lock(Mutex());
   GetOrCreateGroup(section, group)->SetAttribute(key, text);
   return true;
@@ -196,6 +203,7 @@ bool RSettings::SetString(const std::u16string& section, const std::u16string& g
 
 bool RSettings::SetTag(const std::u16string& section, const std::u16string& group,
                        const std::u16string& tagName, const RXMLTag& tag) {
+  if (IsXMLNameRefused(group) || IsXMLNameRefused(tagName)) return false;
   RMutexLock lock(Mutex());
   RXMLTag* groupTag = GetOrCreateGroup(section, group);
   RXMLTag* stored = FirstChildNamed(*groupTag, tagName);

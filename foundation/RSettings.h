@@ -35,8 +35,9 @@ class RSettings {
                         const std::u16string& tagName, const RXMLTag& fallback);
   static bool HasGroup(const std::u16string& section, const std::u16string& group);
 
-  // Writing creates the section and the group when missing and always
-  // succeeds; nothing reaches the disk before Save.
+  // Writing creates the section and the group when missing; it fails only
+  // for a group, key or tag name a file cannot hold (a space, a quote, '<',
+  // ...). Nothing reaches the disk before Save.
   static bool SetBool(const std::u16string& section, const std::u16string& group,
                       const std::u16string& key, bool value);
   static bool SetInt(const std::u16string& section, const std::u16string& group,

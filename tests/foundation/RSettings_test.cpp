@@ -183,6 +183,23 @@ TEST_F(RSettingsTest, AnyValueSurvivesSaveAndLoad) {
   EXPECT_EQ(RSettings::GetString(u"S", u"Later", u"k", u""), u"kept");
 }
 
+// A name no file can hold (a web category "My Stuff" used as a key) is
+// refused alone; the section's other settings still reach the disk.
+TEST_F(RSettingsTest, ANameAFileCannotHoldIsRefusedAndTheSectionStillSaves) {
+  struct Case {
+    std::u16string group, key;
+  } cases[] = {{u"G", u"My Stuff"}, {u"G", u"a\"b"}, {u"G", u"<k>"}, {u"My Group", u"k"}};
+  RSettings::SetString(u"S", u"G", u"kept", u"yes");
+  for (const Case& c : cases) {
+    EXPECT_FALSE(RSettings::SetBool(u"S", c.group, c.key, true)) << RStringUtils::ToUTF8(c.key);
+    EXPECT_FALSE(RSettings::SetTag(u"S", c.group, c.key, RXMLTag(u"t")));
+  }
+  RSettings::Save();
+  RSettings::Load();
+  EXPECT_EQ(RSettings::GetString(u"S", u"G", u"kept", u""), u"yes");
+  for (const Case& c : cases) EXPECT_TRUE(RSettings::GetBool(u"S", c.group, c.key, true));
+}
+
 TEST_F(RSettingsTest, SaveRecreatesAMissingFolder) {
   RSettings::SetInt(u"S", u"G", u"k", 7);
   ASSERT_TRUE(RFile::DeleteFolder(Folder()));
