@@ -136,6 +136,34 @@ class CloudPageSheet : public SheetHarness {
     Settle(2);
     return handled;
   }
+  // Frames until the open menu's list has grown to its full size, then
+  // every row of it lies inside the list's box and the window.
+  void MenuGrown() {
+    RGUIContextMenu* menu = nullptr;
+    int still = 0;
+    ASSERT_TRUE(TestEnv::WaitUntil([&]() {
+      Settle(1);
+      menu = RGUIContextMenu::GetOpenContextMenu();
+      const RGUIListView* list = menu != nullptr ? menu->GetList() : nullptr;
+      const bool grown = list != nullptr && list->iWidth > 0 &&
+                         list->iWidth == list->GetPreferredWidth() &&
+                         list->iHeight == list->GetPreferredHeight();
+      still = grown ? still + 1 : 0;
+      return still >= 2;
+    }));
+    const RRectF box = menu->GetList()->GetScreenRect(true, false);
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+      const RRectF r = menu->GetList()->GetItem(i)->GetScreenRect(true, false);
+      EXPECT_GE(r.top, box.top) << i;
+      EXPECT_GE(r.left, box.left) << i;
+      EXPECT_LE(r.bottom, box.bottom) << i;
+      EXPECT_LE(r.right, box.right) << i;
+      EXPECT_GE(r.top, 0) << i;
+      EXPECT_GE(r.left, 0) << i;
+      EXPECT_LE(r.bottom, float(sheetHeight)) << i;
+      EXPECT_LE(r.right, float(sheetWidth)) << i;
+    }
+  }
   std::vector<std::u16string> MenuTexts() {
     std::vector<std::u16string> texts;
     for (RGUIControl* c : GetTopLayerOrder()) {
@@ -308,6 +336,7 @@ TEST_F(CloudPageSheet, MenusOnScreen) {
     RGUIColorManager::GetInstance().SetSkin(skin);
     page->ApplySkin();
     Send(RGUICloudFileList::kRowMenu, row);
+    MenuGrown();
     EXPECT_EQ(MenuTexts(),
               (std::vector<std::u16string>{u" Edit", u" View", u" Share", u" Rename", u" Move",
                                            u" Copy", u" Download again", u" Delete",
@@ -317,7 +346,7 @@ TEST_F(CloudPageSheet, MenusOnScreen) {
     Settle(4);
 
     page->BuildSortMenu(page->GetDetailListControl());
-    Settle(4);
+    MenuGrown();
     EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"Title", u"Date Created",
                                                          u"Date Modified", u"File Size",
                                                          u"Node Count"}));
@@ -326,21 +355,9 @@ TEST_F(CloudPageSheet, MenusOnScreen) {
     Settle(4);
 
     page->ShowRecoverableItems(page->GetDetailListControl());
-    Settle(4);
+    MenuGrown();
     EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"  Old.nodl (0 Days Left)",
                                                          u"  Today.nodl (90 Days Left)"}));
-    // The menu's rows lie inside the window.
-    for (RGUIControl* c : GetTopLayerOrder()) {
-      auto* menu = dynamic_cast<RGUIContextMenu*>(c);
-      if (menu == nullptr || !menu->IsOpen()) continue;
-      for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-        const RRectF r = menu->GetList()->GetItem(i)->GetScreenRect(true, false);
-        EXPECT_GE(r.top, 0) << i;
-        EXPECT_GE(r.left, 0) << i;
-        EXPECT_LE(r.bottom, float(sheetHeight)) << i;
-        EXPECT_LE(r.right, float(sheetWidth)) << i;
-      }
-    }
     Shot("cloud_page_recover_menu");
     RGUIContextMenu::CloseAllContextMenus();
     Settle(4);
