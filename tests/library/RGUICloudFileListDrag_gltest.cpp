@@ -22,6 +22,7 @@
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "library/CloudFakeDrives.h"
+#include "library/CloudPageSheetBase.h"
 #include "library/LocalListTestSupport.h"
 #include "library/RGUICloudFileList.h"
 #include "library/RLibrarySetup.h"
@@ -33,29 +34,12 @@ namespace {
 
 std::string N(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
 
-class CloudRowDragSheet : public SheetHarness {
+class CloudRowDragSheet : public CloudPageSheetBase {
  protected:
-  CloudRowDragSheet() {
-    sheetWidth = 1200;
-    sheetHeight = 800;
-    sheetHasTopLayer = true;
-  }
   void SetUp() override {
-    SheetHarness::SetUp();
-    InstallTextEditing();
-    InstallGuiContent();
-    InstallLibrary();
-    InstallVevoMapDocument();
-    InstallVevoMapEditor();
-    InstallThemeStyles();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"Icons/Simple/64x64",
-                                            u"GUI/Buttons/Flat", u"GUI/Buttons/FlatWhite",
-                                            u"GUI/ContextMenu"}));
+    CloudPageSheetBase::SetUp();
+    if (HasFatalFailure()) return;
     drives.Point();
-    NewRoot();
-    editor = new RGUIVevoMapEditor(nullptr, false, true);
-    root->AddChild(editor);
-    editor->SetVisible(false);
     // As the program routes input: the top layer first, then the page.
     app.onEvent = [this](const RInputEvent& event) {
       const std::vector<RGUIControl*> layer = GetTopLayerOrder();
@@ -77,9 +61,7 @@ class CloudRowDragSheet : public SheetHarness {
     }
     DropRoot();
     drives.Release();
-    SheetHarness::TearDown();
-    RVevoMapEditorUi::Reset();
-    RMapStylesUi::Reset();
+    CloudPageSheetBase::TearDown();
   }
 
   // The drive's page over a signed-in client whose app folder holds
@@ -186,7 +168,6 @@ class CloudRowDragSheet : public SheetHarness {
   }
 
   CloudFakeDrives drives;
-  RGUIVevoMapEditor* editor = nullptr;
   RGUICloudFileList* page = nullptr;
   std::u16string mirror;
   std::string googleA;

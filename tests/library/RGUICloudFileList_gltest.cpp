@@ -21,6 +21,7 @@
 #include "gui/content/RGUIListView.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
+#include "library/CloudPageSheetBase.h"
 #include "library/LocalListTestSupport.h"
 #include "library/RGUICloudConflictDialog.h"
 #include "library/RGUICloudFileList.h"
@@ -50,30 +51,13 @@ class SignInDrive : public TestClient {
 
 int gCloseRequests = 0;
 
-class CloudPageSheet : public SheetHarness {
+class CloudPageSheet : public CloudPageSheetBase {
  protected:
-  CloudPageSheet() {
-    sheetWidth = 1200;
-    sheetHeight = 800;
-    sheetHasTopLayer = true;
-  }
   void SetUp() override {
-    SheetHarness::SetUp();
-    InstallTextEditing();
-    InstallGuiContent();
-    InstallLibrary();
-    InstallVevoMapDocument();
-    InstallVevoMapEditor();
-    InstallThemeStyles();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"Icons/Simple/64x64",
-                                            u"GUI/Buttons/Flat", u"GUI/Buttons/FlatWhite",
-                                            u"GUI/ContextMenu"}));
+    CloudPageSheetBase::SetUp();
+    if (HasFatalFailure()) return;
     RGUIBaseFileList::SetCloseRequestHandler([]() { ++gCloseRequests; });
     mirror = client.GetLocalAppFolder();
-    NewRoot();
-    editor = new RGUIVevoMapEditor(nullptr, false, true);
-    root->AddChild(editor);
-    editor->SetVisible(false);
     page = new RGUICloudFileList(RGUICloudFileList::kDropBox, nullptr, editor, nullptr, true);
     page->SetCloudClient(&client);
     root->AddChild(page);
@@ -86,9 +70,7 @@ class CloudPageSheet : public SheetHarness {
     RMapDetailsPool::GetInstance().CancelFor(page);
     page->SetCloudClient(nullptr);
     RGUIBaseFileList::SetCloseRequestHandler(nullptr);
-    SheetHarness::TearDown();
-    RVevoMapEditorUi::Reset();
-    RMapStylesUi::Reset();
+    CloudPageSheetBase::TearDown();
   }
   // 30 maps: 10 in each of A, B and C/D; B holds nothing else, C is empty
   // but for D.
@@ -181,7 +163,6 @@ class CloudPageSheet : public SheetHarness {
 
   SignInDrive client;
   std::u16string mirror;
-  RGUIVevoMapEditor* editor = nullptr;
   RGUICloudFileList* page = nullptr;
 };
 
