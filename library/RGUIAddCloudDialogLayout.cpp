@@ -93,14 +93,7 @@ void RGUIAddCloudDialog::ApplySkin() {
 
   SkinBackdrop();
 
-  shpPanel.SetTypeAndRadius(RGUIShape::kRoundRect, ScaleX(10));
-  shpPanel.bDoShadow = true;
-  shpPanel.fFrameThickness = ScaleX(4);
-  shpPanel.pathFrame.SetLineWidth(ScaleX(4));
-  shpPanel.SetBackColor(c0);
-  shpPanel.SetFrameColor(c0);
-  shpPanel.cShadowColor = RColorRGBA(0, 0, 0, 200);
-  shpPanel.pathShadow.SetLineColor(shpPanel.cShadowColor);
+  SkinFramedPanel(shpPanel, c0);
   shpPanel.cSelectionColor = white;
 
   pTitle->SetTextColor(c7);

@@ -3,8 +3,8 @@
 // interface through which the drive pages manager, the home screen's menus
 // and the application reach a local or a cloud list. It holds what both
 // lists share: the sort menu and sort keys, the selection-mode and reload
-// flags, the loading-marker test, the last-folder setting and the command
-// ids both lists answer alike. Page operations a list does not implement
+// flags, the loading-marker test, the last-folder setting, the row drag
+// gesture and the command ids both lists answer alike. Page operations a list does not implement
 // tell the user "Not available yet" as an action-bar message.
 //
 // Main thread only, but for the atomic flags, which workers may read.
@@ -140,6 +140,20 @@ class RGUIBaseFileList : public RGUIControl {
   // action-bar message.
   static const char16_t kNotAvailableMessage[];
 
+  // Dragging a row: held still for kDragHoldMs, then moved, a row follows
+  // the pointer and is dropped on a row or a breadcrumb button; the list
+  // hears its own drag ids (begun, dropped on a row, dropped on a crumb)
+  // with the row or the button as sender. True when the record belonged
+  // to a drag. A list without drag ids takes no drags.
+  static constexpr int64_t kDragHoldMs = 500;
+  bool HandleRowDrag(const RInputEvent* event);
+  bool IsDraggingRow() const { return bRowDragging; }
+  // The dragged row's picture under the pointer, while a drag runs.
+  RGUIControl* GetDragPicture() const { return pDragPicture; }
+  // The path of the row being moved or dragged; empty when none.
+  const std::u16string& GetMoveSource() const { return sMoveSource; }
+  void SetMoveSource(const std::u16string& path) { sMoveSource = path; }
+
   // A path handed to NavigateTo before the list was initialised.
   std::u16string sPendingPath;
 
@@ -162,6 +176,28 @@ class RGUIBaseFileList : public RGUIControl {
   RGUIToolBar* MakeBreadcrumbBar(const std::u16string& folder, int backId, int baseId);
   // Shows the import dialog.
   virtual void ShowImportDialog() { ShowNotAvailable(); }
+
+  // The list's three drag ids; zero takes no drags.
+  struct DragIds {
+    int begun = 0;
+    int onRow = 0;
+    int onCrumb = 0;
+  };
+  virtual DragIds GetDragIds() const { return {}; }
+  void DrawRowDrag(RRectF& own, float scale);
+  void DropDragPicture();
+  std::u16string sMoveSource;
+  // The row pressed and, once held, dragged.
+  RGUIControl* pDragRow = nullptr;
+  float fDragPressX = 0;
+  float fDragPressY = 0;
+  int64_t tDragPress = 0;
+  bool bRowDragging = false;
+  // A half-transparent copy of the dragged row (a child, so it goes with
+  // the list; drawn only by DrawRowDrag) and where the pointer holds it.
+  RGUIControl* pDragPicture = nullptr;
+  float fDragGrabX = 0;
+  float fDragGrabY = 0;
 
   // -- rows kept across rebuilds, found by the path they show --
   // The live row showing the path: the row index first; outside a rebuild

@@ -235,14 +235,7 @@ void RGUICloudDriveAccount::ApplySkin() {
   const RColorRGBA text = skin.GetColor(RSkinColors::kText);
 
   SkinBackdrop();
-  shpBackground.SetTypeAndRadius(RGUIShape::kRoundRect, ScaleX(10));
-  shpBackground.bDoShadow = true;
-  shpBackground.fFrameThickness = ScaleX(4);
-  shpBackground.pathFrame.SetLineWidth(ScaleX(4));
-  shpBackground.SetBackColor(back);
-  shpBackground.SetFrameColor(back);
-  shpBackground.cShadowColor = RColorRGBA(0, 0, 0, 200);
-  shpBackground.pathShadow.SetLineColor(shpBackground.cShadowColor);
+  SkinFramedPanel(shpBackground, back);
 
   for (RGUIStaticText* label : {pEmailLabel, pUsageLabel}) label->SetTextColor(text);
   for (RGUIEditTextMultiline* field : {pEmailValue, pUsageText}) {

@@ -482,6 +482,7 @@ void RGUICloudFileList::Draw(RRectF& rect, float scale) {
     if (pConnectLine->IsVisible()) pConnectLine->Draw(own, scale);
   }
   draw(pNewMapButton);
+  DrawRowDrag(own, scale);
 }
 
 bool RGUICloudFileList::Tick() {

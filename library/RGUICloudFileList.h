@@ -307,8 +307,6 @@ class RGUICloudFileList : public RGUIBaseFileList {
   RGUIBusy* GetConnectingLabel() const { return pConnectingLabel; }
   RGUIInputDialog* GetNameDialog() const { return pNameDialog; }
   const std::u16string& GetRenameSource() const { return sRenameSource; }
-  const std::u16string& GetMoveSource() const { return sMoveSource; }
-  void SetMoveSource(const std::u16string& path) { sMoveSource = path; }
   const std::u16string& GetImportSource() const { return sImportSource; }
   const std::u16string& GetPendingOpenPath() const { return sPendingOpenPath; }
   void SetOtherLists(const std::vector<RGUIBaseFileList*>& lists) { otherLists = lists; }
@@ -426,6 +424,7 @@ class RGUICloudFileList : public RGUIBaseFileList {
 
  protected:
   RGUIDetailList* GetDetailList() const override { return pDetailList; }
+  DragIds GetDragIds() const override { return {kDragBegun, kDroppedOnRow, kDroppedOnCrumb}; }
   void SaveSortKey() override;
   void ShowImportDialog() override;
 
@@ -497,7 +496,6 @@ class RGUICloudFileList : public RGUIBaseFileList {
   std::atomic<bool> bCodeVariant{false};
   std::atomic<bool> bSecondRow{false};
   std::u16string sRenameSource;
-  std::u16string sMoveSource;
   RGUIControl* pMenuItem = nullptr;
   std::map<std::u16string, int64_t> recoverable;
   std::vector<RGUIBaseFileList*> otherLists;

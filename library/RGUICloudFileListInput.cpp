@@ -35,6 +35,7 @@ bool RGUICloudFileList::HandleInput(const RRectF& rect, float scale, const RInpu
     RequestAppClose();
     return true;
   }
+  if (!bConnectPageShown.load() && HandleRowDrag(event)) return true;
   const RRectF own = ControlRectIn(*this, rect, scale);
   std::vector<RGUIControl*> order;
   if (bConnectPageShown.load())

@@ -38,6 +38,17 @@ void RGUIDialogFrame::PlaceBackdrop(float screenWidth, float screenHeight) {
   sprBackdrop.SetSize(screenWidth, screenHeight);
 }
 
+void RGUIDialogFrame::SkinFramedPanel(RGUIShape& panel, const RColorRGBA& colour) const {
+  panel.SetTypeAndRadius(RGUIShape::kRoundRect, ScaleX(10));
+  panel.bDoShadow = true;
+  panel.fFrameThickness = ScaleX(4);
+  panel.pathFrame.SetLineWidth(ScaleX(4));
+  panel.SetBackColor(colour);
+  panel.SetFrameColor(colour);
+  panel.cShadowColor = RColorRGBA(0, 0, 0, 200);
+  panel.pathShadow.SetLineColor(panel.cShadowColor);
+}
+
 float RGUIDialogFrame::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
 float RGUIDialogFrame::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 

@@ -50,6 +50,9 @@ class RGUIDialogFrame : public RGUIControl {
   void LoadBackdrop();
   void SkinBackdrop();
   void PlaceBackdrop(float screenWidth, float screenHeight);
+  // A rounded panel of one colour with a 4-unit frame of the same colour
+  // and a dark shadow.
+  void SkinFramedPanel(RGUIShape& panel, const RColorRGBA& colour) const;
   // Shows the dialog centred on the screen at most width by height, 50
   // (scaled as the dialog is) inside the screen's edges.
   void ShowCentred(float width, float height);

@@ -245,21 +245,9 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void RecoverEntry(int index);
   // The drive pages manager hands over the other signed-in pages.
   void SetOtherLists(const std::vector<RGUIBaseFileList*>& lists) { otherLists = lists; }
-  const std::u16string& GetMoveSource() const { return sMoveSource; }
-  void SetMoveSource(const std::u16string& path) { sMoveSource = path; }
   // The answers of this concern; false for any other id.
   bool OnMoveCommand(int id, RGUIControl* sender, void* data1);
   bool OnRecoverCommand(int id, void* data1, void* data2);
-  // Dragging a row: held still for kDragHoldMs, then moved, it follows the
-  // pointer and is dropped on a folder row or a breadcrumb button (174,
-  // 175, 176). True when the record belonged to a drag.
-  static constexpr int64_t kDragHoldMs = 500;
-  bool HandleRowDrag(const RInputEvent* event);
-  bool IsDraggingRow() const { return bRowDragging; }
-  // The dragged row's picture under the pointer, while a drag runs.
-  void DrawRowDrag(RRectF& own, float scale);
-  RGUIControl* GetDragPicture() const { return pDragPicture; }
-  void DropDragPicture();
   // -- end of moving, copying and recovering maps --
 
   // ---- RGUIControl ----
@@ -279,6 +267,7 @@ class RGUILocalFileList : public RGUIBaseFileList {
 
  protected:
   RGUIDetailList* GetDetailList() const override { return pDetailList; }
+  DragIds GetDragIds() const override { return {kDragBegun, kDroppedOnRow, kDroppedOnCrumb}; }
   void GetSortMenuIds(int ids[5]) const override;
   void SaveSortKey() override { SaveListSettings(); }
   void BuildParts();
@@ -315,23 +304,11 @@ class RGUILocalFileList : public RGUIBaseFileList {
   RXMLTag* pCurrentFolder = nullptr;
   std::unordered_set<std::u16string> knownPaths;
   std::u16string sRenamePath;
-  std::u16string sMoveSource;
   // The file chosen for import, kept while the "Map already exists" bar
   // waits for Overwrite or Rename.
   std::u16string sImportSource;
   RGUIControl* pMenuRow = nullptr;
   std::vector<RGUIBaseFileList*> otherLists;
-  // The row pressed and, once held, dragged.
-  RGUIControl* pDragRow = nullptr;
-  float fDragPressX = 0;
-  float fDragPressY = 0;
-  int64_t tDragPress = 0;
-  bool bRowDragging = false;
-  // A half-transparent copy of the dragged row (a child, so it goes with
-  // the list; drawn only by DrawRowDrag) and where the pointer holds it.
-  RGUIControl* pDragPicture = nullptr;
-  float fDragGrabX = 0;
-  float fDragGrabY = 0;
   // The archive entries the Recover menu lists: entry folder -> map path.
   std::map<std::u16string, std::u16string> archiveEntries;
   // Several details results in one frame are sorted once, at the tick, and

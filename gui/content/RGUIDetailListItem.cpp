@@ -173,13 +173,9 @@ void RGUIDetailListItem::SetContent(const std::u16string& image, const std::u16s
   pSubMenuButton->SetVisible(bShowSubMenu);
   AddChild(pSubMenuButton);
 
-  pBusy = new RGUIBusy(bUseDPI);
-  for (RSprite* part : {&pBusy->sprGradientFirst, &pBusy->sprGradientSecond,
-                        static_cast<RSprite*>(&pBusy->sprProgressFill)}) {
-    part->cDiffuse = kWhite;
-  }
-  pBusy->SetVisible(false);
-  AddChild(pBusy);
+  sStatusText.clear();
+  iStatusCode = -1;
+  bStatusColoured = false;
 
   ApplySkin();
   InvalidateAll(false);
@@ -412,8 +408,27 @@ bool RGUIDetailListItem::IsChecked() const { return Alive(pCheck) && pCheck->IsC
 
 void RGUIDetailListItem::ToggleChecked() { SetChecked(!IsChecked()); }
 
+void RGUIDetailListItem::MakeBusy() {
+  pBusy = new RGUIBusy(bUseDPI);
+  for (RSprite* part : {&pBusy->sprGradientFirst, &pBusy->sprGradientSecond,
+                        static_cast<RSprite*>(&pBusy->sprProgressFill)}) {
+    part->cDiffuse = kWhite;
+  }
+  pBusy->SetVisible(false);
+  AddChild(pBusy);
+  pBusy->ApplySkin();
+  if (bStatusColoured) ApplyStatusColor();
+  if (fLastWidth > 0 && fLastHeight > 0) PlaceBusy();
+}
+
 void RGUIDetailListItem::SetStatusLine(const std::u16string& text, int code) {
-  if (!Alive(pBusy)) return;
+  sStatusText = text;
+  iStatusCode = code;
+  if (!Alive(pBusy)) {
+    pBusy = nullptr;
+    if (code < 0) return;
+    MakeBusy();
+  }
   pBusy->sText = text;
   pBusy->iProgress = code;
   pBusy->SetVisible(bVisible && code >= 0);
@@ -421,27 +436,33 @@ void RGUIDetailListItem::SetStatusLine(const std::u16string& text, int code) {
   Invalidate();
 }
 
-std::u16string RGUIDetailListItem::GetStatusText() const {
-  return Alive(pBusy) ? pBusy->sText : std::u16string();
-}
+std::u16string RGUIDetailListItem::GetStatusText() const { return sStatusText; }
 
-int RGUIDetailListItem::GetStatusCode() const { return Alive(pBusy) ? pBusy->iProgress : -1; }
+int RGUIDetailListItem::GetStatusCode() const { return iStatusCode; }
 
 void RGUIDetailListItem::SetStatusColor(const RColorRGBA& colour, uint8_t backdropAlpha,
                                         const RColorRGBA& text) {
+  bStatusColoured = true;
+  cStatusColour = colour;
+  uStatusBackdropAlpha = backdropAlpha;
+  cStatusTextColour = text;
   if (!Alive(pBusy)) return;
+  ApplyStatusColor();
+  Invalidate();
+}
+
+void RGUIDetailListItem::ApplyStatusColor() {
   for (RSprite* part : {&pBusy->sprGradientFirst, &pBusy->sprGradientSecond,
                         static_cast<RSprite*>(&pBusy->sprProgressFill)}) {
-    part->cDiffuse = colour;
-    part->SetAlpha(colour.a);
+    part->cDiffuse = cStatusColour;
+    part->SetAlpha(cStatusColour.a);
   }
-  pBusy->pathFrame.SetLineColor(colour);
-  RColorRGBA backdrop = colour;
-  backdrop.a = backdropAlpha;
+  pBusy->pathFrame.SetLineColor(cStatusColour);
+  RColorRGBA backdrop = cStatusColour;
+  backdrop.a = uStatusBackdropAlpha;
   pBusy->sprBackdrop.cDiffuse = backdrop;
-  pBusy->sprBackdrop.SetAlpha(backdropAlpha);
-  pBusy->txtLabel.SetTextColor(text);
-  Invalidate();
+  pBusy->sprBackdrop.SetAlpha(uStatusBackdropAlpha);
+  pBusy->txtLabel.SetTextColor(cStatusTextColour);
 }
 
 bool RGUIDetailListItem::HasRadioButton() const { return Alive(pCheck) && pCheck->IsRadioButton(); }

@@ -148,7 +148,8 @@ class RGUIDetailListItem : public RGUIControl {
   void ToggleChecked();
   // The status line (the busy indicator's label): shown while the item is
   // visible and the code is 0 or above; a code above 0 is also the
-  // indicator's progress in percent. A negative code hides the line.
+  // indicator's progress in percent. A negative code hides the line. The
+  // indicator is made when a line is first shown: most rows never show one.
   void SetStatusLine(const std::u16string& text, int code);
   std::u16string GetStatusText() const;
   int GetStatusCode() const;
@@ -190,6 +191,7 @@ class RGUIDetailListItem : public RGUIControl {
   RGUIEditTextMultiline* GetTitleControl() const { return pTitle; }
   RGUIEditTextMultiline* GetInfoControl() const { return pInfo; }
   RGUIButton* GetSubMenuButton() const { return pSubMenuButton; }
+  // Null until a status line was first shown.
   RGUIBusy* GetBusy() const { return pBusy; }
   const RGUIShape* GetBackShape() const { return pBackShape.get(); }
   RInput* GetReceiver() const { return pReceiver; }
@@ -259,6 +261,10 @@ class RGUIDetailListItem : public RGUIControl {
   // The layout's steps: colours for a row or a tile, then the parts.
   void LayoutColors(bool wide);
   void LayoutParts();
+  // Makes the status indicator with the kept line and colours.
+  void MakeBusy();
+  void ApplyStatusColor();
+  void PlaceBusy();
   // The parts in drawing order to the screen, SVG or PDF.
   template <typename Out>
   void OutputParts(RRectF& rect, const Out& out);
@@ -274,6 +280,13 @@ class RGUIDetailListItem : public RGUIControl {
   RGUIEditTextMultiline* pInfo = nullptr;
   RGUIButton* pSubMenuButton = nullptr;
   RGUIBusy* pBusy = nullptr;
+  // The status line and its colours, kept for the indicator made later.
+  std::u16string sStatusText;
+  int iStatusCode = -1;
+  bool bStatusColoured = false;
+  RColorRGBA cStatusColour;
+  uint8_t uStatusBackdropAlpha = 0;
+  RColorRGBA cStatusTextColour;
   RInput* pReceiver = nullptr;
   int32_t iClickCommand = 0;
   int32_t iTag1 = 0;

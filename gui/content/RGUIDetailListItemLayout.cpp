@@ -138,7 +138,7 @@ void RGUIDetailListItem::LayoutParts() {
   fLastHeight = H;
   if (W <= 0 || H <= 0) return;
   if (!Alive(pImageView) || !Alive(pCheck) || !Alive(pTitle) || !Alive(pInfo) ||
-      !Alive(pSubMenuButton) || !Alive(pBusy)) {
+      !Alive(pSubMenuButton)) {
     return;
   }
 
@@ -347,12 +347,21 @@ void RGUIDetailListItem::LayoutParts() {
 
   // 15. Drop shadow at the new size, busy indicator on top.
   UpdateDecorations();
-  if (wide) {
+  if (Alive(pBusy)) PlaceBusy();
+}
+
+void RGUIDetailListItem::PlaceBusy() {
+  const auto S = [this](float v) { return bUseDPI ? DpiScaleY(v) : v; };
+  const float W = fLastWidth;
+  const float H = fLastHeight;
+  if (IsWide()) {
     pBusy->SetSize(W, H);
     pBusy->SetPosition(0, 0);
   } else {
     const float bh = H / 4;
-    const float centre = bShowImage ? pImageView->iRelativeY + pImageView->iHeight / 2 : H / 2;
+    const float centre = bShowImage && Alive(pImageView)
+                             ? pImageView->iRelativeY + pImageView->iHeight / 2
+                             : H / 2;
     pBusy->SetSize(W - S(30), bh);
     pBusy->SetPosition(S(15), centre - bh / 2);
   }

@@ -25,6 +25,7 @@
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RUserMessages.h"
+#include "library/CloudFakeDrives.h"
 #include "library/RGUICloudDriveAccount.h"
 #include "library/RGUICloudFileList.h"
 #include "library/RLibrarySetup.h"
@@ -37,8 +38,6 @@
 #include "text/RTextSetup.h"
 
 namespace {
-
-std::u16string U16(const std::string& text) { return RStringUtils::ToUTF16(text); }
 
 // A page that records the disconnect question instead of asking it.
 class RecordingPage : public RGUICloudFileList {
@@ -58,8 +57,6 @@ class PointerRecorder : public TestControl {
   int records = 0;
 };
 
-enum class Drive { kDropBox, kGoogleDrive };
-
 class AccountPanelSheet : public SheetHarness {
  protected:
   AccountPanelSheet() {
@@ -72,13 +69,7 @@ class AccountPanelSheet : public SheetHarness {
     InstallTextEditing();
     InstallGuiContent();
     InstallLibrary();
-    RDevice::SetInternetProbeUrl(dropbox.server.BaseUrl() + "/");
-    RDropBoxAPI::SetEndpoints(U16(dropbox.ApiBase()), U16(dropbox.ContentBase()),
-                              U16(provider.AuthorizeUrl()), U16(provider.TokenUrl()));
-    RGoogleDriveAPI::SetEndpoints(U16(google.BaseUrl()), U16(provider.AuthorizeUrl()),
-                                  U16(provider.TokenUrl()));
-    for (const char16_t* folder : {u"/DropBox", u"/GoogleDrive"})
-      RFile::DeleteFolder(RFile::GetAppDataFolder() + folder);
+    drives.Point();
     NewRoot();
     below = new PointerRecorder();
     below->SetSize(float(sheetWidth), float(sheetHeight));
@@ -101,43 +92,12 @@ class AccountPanelSheet : public SheetHarness {
     dropbox.server.ReleaseHeld();
     google.server.ReleaseHeld();
     DropRoot();
-    for (RCloudDriveBaseAPI* client : clients) {
-      client->ReleaseWhenIdle();
-      EXPECT_TRUE(TestEnv::WaitUntil([&]() { return !RCloudDriveBaseAPI::IsAlive(client); }));
-    }
-    RDevice::SetInternetProbeUrl("");
-    for (const char16_t* folder : {u"/DropBox", u"/GoogleDrive"})
-      RFile::DeleteFolder(RFile::GetAppDataFolder() + folder);
+    drives.Release();
     SheetHarness::TearDown();
   }
 
-  // A client of the drive; with `session` its Session.xml is saved, with
-  // `signedIn` also its app folder found on the fake.
   RCloudDriveBaseAPI* Client(Drive drive, bool session = true, bool signedIn = true) {
-    RCloudDriveBaseAPI* client = nullptr;
-    if (drive == Drive::kDropBox) {
-      RFile::CreateFolderTree(RFile::GetAppDataFolder() + u"/DropBox/Tarlen");
-      if (signedIn && dropbox.appFolderId.empty()) dropbox.AddAppFolder();
-      client = new RDropBoxAPI();
-    } else {
-      if (signedIn && !googleAppFolder) google.AddFolder("Tarlen", "root", "app");
-      googleAppFolder = googleAppFolder || signedIn;
-      client = new RGoogleDriveAPI();
-    }
-    clients.push_back(client);
-    ROAuth2Settings settings = client->GetOAuth2Settings();
-    settings.bearerAuth = true;
-    settings.accessToken = u"access";
-    settings.refreshToken = u"refresh";
-    client->SetOAuth2Settings(settings);
-    if (signedIn) {
-      std::u16string error;
-      EXPECT_TRUE(client->SetUpAppFolder(error)) << RStringUtils::ToUTF8(error);
-    }
-    if (session) EXPECT_TRUE(client->SaveSession());
-    EXPECT_EQ(client->HasSavedSession(), session);
-    EXPECT_EQ(client->IsSignedIn(), session && signedIn);
-    return client;
+    return drives.Client(drive, session, signedIn);
   }
   // The two queries' requests the fake of the drive has seen.
   size_t Queries(Drive drive) const {
@@ -253,13 +213,11 @@ class AccountPanelSheet : public SheetHarness {
             CountNear(p, {r.top, r.right - q, r.bottom, r.right - 4}, meter, 40)};
   }
 
-  FakeDropbox dropbox;
-  FakeGoogleDrive google;
-  FakeOAuthProvider provider;
+  CloudFakeDrives drives;
+  FakeDropbox& dropbox = drives.dropbox;
+  FakeGoogleDrive& google = drives.google;
   RecordingPage* page = nullptr;
   PointerRecorder* below = nullptr;
-  std::vector<RCloudDriveBaseAPI*> clients;
-  bool googleAppFolder = false;
 };
 
 TEST_F(AccountPanelSheet, BusyFieldsUntilTheAnswersThenEmailUsageAndBar) {

@@ -21,6 +21,7 @@
 #include "gui/content/RGUIListView.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
+#include "library/CloudPageSheetBase.h"
 #include "library/LocalListTestSupport.h"
 #include "library/RGUICloudConflictDialog.h"
 #include "library/RGUICloudFileList.h"
@@ -50,30 +51,13 @@ class SignInDrive : public TestClient {
 
 int gCloseRequests = 0;
 
-class CloudPageSheet : public SheetHarness {
+class CloudPageSheet : public CloudPageSheetBase {
  protected:
-  CloudPageSheet() {
-    sheetWidth = 1200;
-    sheetHeight = 800;
-    sheetHasTopLayer = true;
-  }
   void SetUp() override {
-    SheetHarness::SetUp();
-    InstallTextEditing();
-    InstallGuiContent();
-    InstallLibrary();
-    InstallVevoMapDocument();
-    InstallVevoMapEditor();
-    InstallThemeStyles();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"Icons/Simple/64x64",
-                                            u"GUI/Buttons/Flat", u"GUI/Buttons/FlatWhite",
-                                            u"GUI/ContextMenu"}));
+    CloudPageSheetBase::SetUp();
+    if (HasFatalFailure()) return;
     RGUIBaseFileList::SetCloseRequestHandler([]() { ++gCloseRequests; });
     mirror = client.GetLocalAppFolder();
-    NewRoot();
-    editor = new RGUIVevoMapEditor(nullptr, false, true);
-    root->AddChild(editor);
-    editor->SetVisible(false);
     page = new RGUICloudFileList(RGUICloudFileList::kDropBox, nullptr, editor, nullptr, true);
     page->SetCloudClient(&client);
     root->AddChild(page);
@@ -86,9 +70,7 @@ class CloudPageSheet : public SheetHarness {
     RMapDetailsPool::GetInstance().CancelFor(page);
     page->SetCloudClient(nullptr);
     RGUIBaseFileList::SetCloseRequestHandler(nullptr);
-    SheetHarness::TearDown();
-    RVevoMapEditorUi::Reset();
-    RMapStylesUi::Reset();
+    CloudPageSheetBase::TearDown();
   }
   // 30 maps: 10 in each of A, B and C/D; B holds nothing else, C is empty
   // but for D.
@@ -136,6 +118,34 @@ class CloudPageSheet : public SheetHarness {
     Settle(2);
     return handled;
   }
+  // Frames until the open menu's list has grown to its full size, then
+  // every row of it lies inside the list's box and the window.
+  void MenuGrown() {
+    RGUIContextMenu* menu = nullptr;
+    int still = 0;
+    ASSERT_TRUE(TestEnv::WaitUntil([&]() {
+      Settle(1);
+      menu = RGUIContextMenu::GetOpenContextMenu();
+      const RGUIListView* list = menu != nullptr ? menu->GetList() : nullptr;
+      const bool grown = list != nullptr && list->iWidth > 0 &&
+                         list->iWidth == list->GetPreferredWidth() &&
+                         list->iHeight == list->GetPreferredHeight();
+      still = grown ? still + 1 : 0;
+      return still >= 2;
+    }));
+    const RRectF box = menu->GetList()->GetScreenRect(true, false);
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+      const RRectF r = menu->GetList()->GetItem(i)->GetScreenRect(true, false);
+      EXPECT_GE(r.top, box.top) << i;
+      EXPECT_GE(r.left, box.left) << i;
+      EXPECT_LE(r.bottom, box.bottom) << i;
+      EXPECT_LE(r.right, box.right) << i;
+      EXPECT_GE(r.top, 0) << i;
+      EXPECT_GE(r.left, 0) << i;
+      EXPECT_LE(r.bottom, float(sheetHeight)) << i;
+      EXPECT_LE(r.right, float(sheetWidth)) << i;
+    }
+  }
   std::vector<std::u16string> MenuTexts() {
     std::vector<std::u16string> texts;
     for (RGUIControl* c : GetTopLayerOrder()) {
@@ -153,7 +163,6 @@ class CloudPageSheet : public SheetHarness {
 
   SignInDrive client;
   std::u16string mirror;
-  RGUIVevoMapEditor* editor = nullptr;
   RGUICloudFileList* page = nullptr;
 };
 
@@ -308,6 +317,7 @@ TEST_F(CloudPageSheet, MenusOnScreen) {
     RGUIColorManager::GetInstance().SetSkin(skin);
     page->ApplySkin();
     Send(RGUICloudFileList::kRowMenu, row);
+    MenuGrown();
     EXPECT_EQ(MenuTexts(),
               (std::vector<std::u16string>{u" Edit", u" View", u" Share", u" Rename", u" Move",
                                            u" Copy", u" Download again", u" Delete",
@@ -317,7 +327,7 @@ TEST_F(CloudPageSheet, MenusOnScreen) {
     Settle(4);
 
     page->BuildSortMenu(page->GetDetailListControl());
-    Settle(4);
+    MenuGrown();
     EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"Title", u"Date Created",
                                                          u"Date Modified", u"File Size",
                                                          u"Node Count"}));
@@ -326,21 +336,9 @@ TEST_F(CloudPageSheet, MenusOnScreen) {
     Settle(4);
 
     page->ShowRecoverableItems(page->GetDetailListControl());
-    Settle(4);
+    MenuGrown();
     EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"  Old.nodl (0 Days Left)",
                                                          u"  Today.nodl (90 Days Left)"}));
-    // The menu's rows lie inside the window.
-    for (RGUIControl* c : GetTopLayerOrder()) {
-      auto* menu = dynamic_cast<RGUIContextMenu*>(c);
-      if (menu == nullptr || !menu->IsOpen()) continue;
-      for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-        const RRectF r = menu->GetList()->GetItem(i)->GetScreenRect(true, false);
-        EXPECT_GE(r.top, 0) << i;
-        EXPECT_GE(r.left, 0) << i;
-        EXPECT_LE(r.bottom, float(sheetHeight)) << i;
-        EXPECT_LE(r.right, float(sheetWidth)) << i;
-      }
-    }
     Shot("cloud_page_recover_menu");
     RGUIContextMenu::CloseAllContextMenus();
     Settle(4);

@@ -1,8 +1,9 @@
 // The detail-list item without a display: when it lays itself out again,
 // rows and tiles, the check box over the image, how the info texts join
 // into lines, readable colours on a tile, file names as titles, the XML
-// form with its older elements, the hidden info block and which temporary
-// paths an item may remove with itself.
+// form with its older elements, the hidden info block, which temporary
+// paths an item may remove with itself, and the status line's indicator,
+// made only when a line is first shown.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIShape.h"
+#include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/WidgetTestSupport.h"
 #include "support/TestEnv.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -376,6 +378,50 @@ TEST_F(DetailItemTest, ATemporaryPathGoesWithTheItemOnlyInsideTheDataTempFolder)
   item->SetTemporaryPath(U(temp + "/link"));
   delete item;
   EXPECT_TRUE(fs::exists(outside + "/mine.txt"));
+}
+
+// The indicator comes with the first line shown, placed as the layout
+// places it, with the colours given before it existed; a hidden line makes
+// none. Rows and tiles alike.
+TEST_F(DetailItemTest, TheStatusIndicatorIsMadeForTheFirstLineShownWithTheColoursGivenBefore) {
+  const RColorRGBA accent{77, 112, 165, 255};
+  const RColorRGBA text{10, 20, 30, 255};
+  const struct {
+    float w, h;
+  } cases[] = {{600, 100}, {250, 250}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    RGUIDetailListItem* item = NewItem(c.w, c.h);
+    Layout(item);
+    item->SetStatusColor(accent, 150, text);
+    item->SetStatusLine(u"", -1);
+    EXPECT_EQ(item->GetBusy(), nullptr);
+    EXPECT_EQ(item->GetStatusCode(), -1);
+
+    item->SetStatusLine(u"Uploading", 40);
+    RGUIBusy* busy = item->GetBusy();
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->bVisible);
+    EXPECT_EQ(N(item->GetStatusText()), "Uploading");
+    EXPECT_EQ(item->GetStatusCode(), 40);
+    EXPECT_EQ(busy->iProgress, 40);
+    EXPECT_EQ(busy->sprProgressFill.cDiffuse, accent);
+    EXPECT_EQ(busy->sprBackdrop.cDiffuse, (RColorRGBA{77, 112, 165, 150}));
+    EXPECT_GT(busy->iWidth, 0);
+    EXPECT_GT(busy->iHeight, 0);
+    EXPECT_EQ(item->GetChild(item->GetChildCount() - 1), busy);
+    // A later layout places it as before.
+    const float x = busy->iRelativeX, y = busy->iRelativeY, w = busy->iWidth;
+    item->InvalidateAll(true);
+    Layout(item);
+    EXPECT_EQ(busy->iRelativeX, x);
+    EXPECT_EQ(busy->iRelativeY, y);
+    EXPECT_EQ(busy->iWidth, w);
+
+    item->SetStatusLine(u"", -1);
+    EXPECT_FALSE(busy->bVisible);
+    EXPECT_EQ(item->GetStatusCode(), -1);
+  }
 }
 
 }  // namespace
