@@ -13,6 +13,7 @@
 // context; Draw answers null when no off-screen target can be made.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,8 @@
 #include "styles/RColorSchemaList.h"
 #include "styles/RThemeStyles.h"
 #include "styles/RThemeTables.h"
+#include "vevomap/document/RVevoMapDocumentSetup.h"
+#include "vevomap/editor/RVevoMapEditorSetup.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -48,6 +51,29 @@ inline bool Open(int width, int height, float sceneW, float sceneH, const char* 
   SetScreenRect({0, 0, sceneH, sceneW});
   GetSavedScreenRect(true);
   return RFont::EnsureFamilyLoaded(u"LiberationSans");
+}
+
+// A generator's start: its one argument (the output folder), the window,
+// the map's and themes' tables and the "rainbow" palette; the exit code
+// to end with when it fails (said on stderr), else 0.
+inline int Start(int argc, char** argv, const char* tool, int width, int height, float sceneW,
+                 float sceneH, RColorPalette& rainbow) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  if (!Open(width, height, sceneW, sceneH, tool)) {
+    std::fprintf(stderr, "%s: no display or OpenGL context\n", tool);
+    return 1;
+  }
+  InstallVevoMapDocument();
+  InstallVevoMapEditor();
+  InstallThemeStyles();
+  if (!InstallColorSchemaList() || !FindColorPalette(rainbow, u"rainbow")) {
+    std::fprintf(stderr, "%s: the colour palettes are missing\n", tool);
+    return 1;
+  }
+  return 0;
 }
 
 // The title measured and the node sized around it, as the first frames

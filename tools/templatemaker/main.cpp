@@ -25,9 +25,7 @@
 #include "styles/RColorSchemaList.h"
 #include "styles/RThemeStyles.h"
 #include "tools/common/SampleMapPicture.h"
-#include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/document/RVevoMapXml.h"
-#include "vevomap/editor/RVevoMapEditorSetup.h"
 
 namespace {
 
@@ -87,21 +85,10 @@ bool MakeTemplate(int id, const RColorPalette& rainbow, const std::string& folde
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  if (!SampleMapPicture::Open(kThumbW, kThumbH, kSceneW, kSceneH, "templatemaker")) {
-    std::fprintf(stderr, "templatemaker: no display or OpenGL context\n");
-    return 1;
-  }
-  InstallVevoMapDocument();
-  InstallVevoMapEditor();
-  InstallThemeStyles();
   RColorPalette rainbow;
-  if (!InstallColorSchemaList() || !FindColorPalette(rainbow, u"rainbow")) {
-    std::fprintf(stderr, "templatemaker: the colour palettes are missing\n");
-    return 1;
+  if (const int failed = SampleMapPicture::Start(argc, argv, "templatemaker", kThumbW, kThumbH, kSceneW,
+                                                 kSceneH, rainbow)) {
+    return failed;
   }
   int failures = 0;
   for (const Template& t : kTemplates) {

@@ -22,8 +22,6 @@
 #include "styles/RThemeStyles.h"
 #include "styles/RThemeTables.h"
 #include "tools/common/SampleMapPicture.h"
-#include "vevomap/document/RVevoMapDocumentSetup.h"
-#include "vevomap/editor/RVevoMapEditorSetup.h"
 
 namespace {
 
@@ -69,21 +67,10 @@ bool DrawTheme(int id, const RColorPalette& rainbow, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  if (!SampleMapPicture::Open(kThumbW, kThumbH, kSceneW, kSceneH, "themethumbs")) {
-    std::fprintf(stderr, "themethumbs: no display or OpenGL context\n");
-    return 1;
-  }
-  InstallVevoMapDocument();
-  InstallVevoMapEditor();
-  InstallThemeStyles();
   RColorPalette rainbow;
-  if (!InstallColorSchemaList() || !FindColorPalette(rainbow, u"rainbow")) {
-    std::fprintf(stderr, "themethumbs: the colour palettes are missing\n");
-    return 1;
+  if (const int failed = SampleMapPicture::Start(argc, argv, "themethumbs", kThumbW, kThumbH, kSceneW,
+                                                 kSceneH, rainbow)) {
+    return failed;
   }
   int failures = 0;
   for (int id = 0; id < kThemeCount; ++id) {
