@@ -187,6 +187,13 @@ const std::string& Folder() {
   return folder;
 }
 
+// The program's data folder (page pictures, fonts written out for the
+// documents) inside the bench's own folder: benches run side by side
+// would otherwise share, and clear, one another's pages.
+const bool kOwnDataFolder = [] {
+  return setenv("XDG_DATA_HOME", (Folder() + "/data").c_str(), 1) == 0;
+}();
+
 // With BENCH_EXPORT_KEEP set to a folder, every export's file is copied
 // there as <name>-<nodes>.<ext>, to compare the files of two builds.
 void Keep(const std::string& file, int count) {
@@ -241,6 +248,8 @@ struct Steps {
     // Which step was the longest (0: the first).
     state.counters["max_at"] =
         ms.empty() ? 0 : double(std::max_element(ms.begin(), ms.end()) - ms.begin());
+    // The first (the set-up, and a render job's first tile or page).
+    state.counters["first_ms"] = ms.empty() ? 0 : ms.front();
     // The longest after the first (the command that sets the export up).
     state.counters["max_later_ms"] =
         ms.size() < 2 ? 0 : *std::max_element(ms.begin() + 1, ms.end());
@@ -358,6 +367,20 @@ void BM_Png(benchmark::State& state) {
     state.counters["height"] = bitmap->GetHeight();
     state.counters["heap_MB"] = (double(steps.heapPeak - steps.heapBase) - picture) / (1 << 20);
     state.SetIterationTime(steps.Total() / 1000);
+    // The same export again in the same process: the driver keeps what the
+    // first one made it build (its figures include that once), and a user
+    // exporting again pays only this.
+    bitmap.reset();
+    Steps again;
+    again.Begin();
+    StartPanelRenderJob(canvas, 1.0f, 31, 32, nullptr, 0, true, false, nullptr, false);
+    if (RunRenderJob(canvas, again)) {
+      std::unique_ptr<RImg::RBitmap> second(TakeRenderJobResult(canvas));
+      state.counters["again_heap_MB"] =
+          (double(again.heapPeak - again.heapBase) - picture) / (1 << 20);
+      state.counters["again_first_ms"] = again.ms.empty() ? 0 : again.ms.front();
+      state.counters["again_max_ms"] = again.Max();
+    }
   }
 }
 

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "export/RExportFormats.h"
 #include "export/RPageSize.h"
+#include "export/RPdfPngImage.h"
 #include "export/RPdfDocument.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
@@ -79,6 +81,11 @@ struct PanelJobState {
   float progress = 0;
   // Since when the job has waited for moving children; 0 while none move.
   int64_t movingSince = 0;
+  // Pages of one colour throughout (beyond the map's branches) share the
+  // picture of the first such page: its colour and size.
+  HPDF_Image blankImage = nullptr;
+  uint32_t blankColour = 0;
+  int32_t blankWidth = 0, blankHeight = 0;
 
   ~PanelJobState() {
     std::free(pixels);
@@ -256,7 +263,6 @@ ImageSetUp SetUpImage(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
   panel->SetSize(GetScreenWidth(), GetScreenHeight());
   SetZoomNow(panel, std::min(panel->GetZoomOutLimit(), 1.0f / job.fScale));
   PrepareForDrawing(panel, s, job.fValue);
-  panel->Update();
 
   const float margin = job.fValue;
   const RRectF bounds = panel->GetChildrenBounds(panel->GetZoomValue(), margin, margin);
@@ -268,8 +274,11 @@ ImageSetUp SetUpImage(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
   const double ratio = W / H;
   if (panel->iWidth > W) panel->SetWidth(static_cast<float>(W));
   if (panel->iHeight > H) panel->SetHeight(static_cast<float>(H));
-  panel->Update();
 
+  // The panel is updated once its zoom is final: a picture made smaller
+  // zooms again, and each update relays out every child (tens of
+  // milliseconds at 10,000 nodes, in the job's first step).
+  bool updated = false;
   bool changed = false;
   const double R = GetMaxRenderbufferSide();
   if (W > R || H > R) {
@@ -298,6 +307,10 @@ ImageSetUp SetUpImage(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
       if (panel->iWidth > W) panel->SetWidth(static_cast<float>(W));
       if (panel->iHeight > H) panel->SetHeight(static_cast<float>(H));
       panel->Update();
+      updated = true;
+    } else if (!updated) {
+      panel->Update();
+      updated = true;
     }
     const RPointF min = panel->GetContentMin();
     const RPointF max = panel->GetContentMax();
@@ -439,15 +452,28 @@ void SetUpPages(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
   s.progress = 0;
 }
 
-// The page's picture without its alpha, which is 255 throughout: the
-// document then reads the file only while it is saved (a picture with
-// alpha would be read, and held, at once).
+// The page's picture without its alpha, which is 255 throughout, encoded
+// for speed: the document copies the file's compressed rows when it is
+// saved (RPdfPngImage.h), so nothing of the pixels is held until then and
+// they are never compressed twice.
 bool SaveOpaquePng(const std::u16string& path, const uint8_t* rgba, int32_t width,
                    int32_t height) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   std::vector<uint8_t> rgb(count * 3);
   for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[i * 3], rgba + i * 4, 3);
-  return WritePngFile(path, width, height, 3, rgb.data(), 0) == 1;
+  return WritePngFileQuickly(path, width, height, 3, rgb.data(), 0) == 1;
+}
+
+// The one colour of every pixel (RGBA bytes as a word), if there is one.
+std::optional<uint32_t> UniformColour(const uint8_t* rgba, int64_t count) {
+  uint32_t first = 0;
+  std::memcpy(&first, rgba, 4);
+  for (int64_t i = 1; i < count; ++i) {
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, rgba + i * 4, 4);
+    if (pixel != first) return std::nullopt;
+  }
+  return first;
 }
 
 bool FailPages(RGUIPanel* panel) {
@@ -485,11 +511,16 @@ bool PageStep(RGUIPanel* panel, RRenderJob& job, PanelJobState& s, RPdfDocument&
       folder + u"/page" + RStringUtils::UInt64ToString(static_cast<uint64_t>(doc.GetPageCount()));
   HPDF_Image image = nullptr;
   _HPDF_Dict_Rec* page = nullptr;
-  if (SaveOpaquePng(base + u".png", bitmap->GetPixels(), tw, th)) {
+  const std::optional<uint32_t> uniform = UniformColour(bitmap->GetPixels(), int64_t{tw} * th);
+  if (uniform && s.blankImage != nullptr && *uniform == s.blankColour && tw == s.blankWidth &&
+      th == s.blankHeight) {
+    // The same pixels as a picture the document has: placed again, not
+    // written and compressed once more.
     page = doc.AddPage(s.pageWidth, s.pageHeight);
-    // Read again only while the document is saved: the pixels of every
-    // page are not held until then.
-    if (page) image = HPDF_LoadPngImageFromFile2(doc.pdfDoc, RStringUtils::ToUTF8(base + u".png").c_str());
+    image = s.blankImage;
+  } else if (SaveOpaquePng(base + u".png", bitmap->GetPixels(), tw, th)) {
+    page = doc.AddPage(s.pageWidth, s.pageHeight);
+    if (page) image = LoadPngImagePassThrough(doc.pdfDoc, RStringUtils::ToUTF8(base + u".png"));
   } else if (bitmap->SaveJPG(base + u".jpg", 100, 0, 0, nullptr)) {
     page = doc.AddPage(s.pageWidth, s.pageHeight);
     if (page) image = HPDF_LoadJpegImageFromFile(doc.pdfDoc, RStringUtils::ToUTF8(base + u".jpg").c_str());
@@ -498,6 +529,12 @@ bool PageStep(RGUIPanel* panel, RRenderJob& job, PanelJobState& s, RPdfDocument&
   if (page == nullptr || image == nullptr) {
     if (doc.pdfDoc) HPDF_ResetError(doc.pdfDoc);
     return FailPages(panel);
+  }
+  if (uniform && s.blankImage == nullptr) {
+    s.blankImage = image;
+    s.blankColour = *uniform;
+    s.blankWidth = tw;
+    s.blankHeight = th;
   }
   const float m = PageMargins();
   const float pw = s.pageWidth;

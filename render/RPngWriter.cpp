@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include <zlib.h>
+
 #include "foundation/RLang.h"
 #include "render/RImageOutput.h"
 
@@ -104,13 +106,51 @@ void FilterBestRow(const uint8_t* row, const uint8_t* prior, size_t bytes, int b
 
 }  // namespace
 
+namespace {
+
+// Signature, header, the one data chunk and the end around a zlib stream of
+// filtered rows; false (png cleared) when it does not fit.
+bool AssemblePng(const std::vector<uint8_t>& zlib, int width, int height, int components,
+                 std::vector<uint8_t>& png) {
+  if (zlib.size() > UINT32_MAX) return false;  // one chunk cannot hold it
+  static constexpr uint8_t kColourType[5] = {0, 0, 4, 2, 6};
+  uint8_t header[13];
+  PutU32BE(header, static_cast<uint32_t>(width));
+  PutU32BE(header + 4, static_cast<uint32_t>(height));
+  header[8] = 8;
+  header[9] = kColourType[components];
+  header[10] = header[11] = header[12] = 0;
+  try {
+    png.resize(zlib.size() + 57);
+  } catch (const std::bad_alloc&) {
+    png.clear();
+    return false;
+  }
+  uint8_t* p = png.data();
+  std::memcpy(p, kSignature, 8);
+  p = PutChunk(p + 8, "IHDR", header, 13);
+  p = PutChunk(p, "IDAT", zlib.data(), static_cast<uint32_t>(zlib.size()));
+  PutChunk(p, "IEND", nullptr, 0);
+  return true;
+}
+
+// The row length in bytes, or 0 when the input is unusable; a stride of 0
+// becomes the row length.
+size_t CheckInput(const uint8_t* pixels, int& stride, int width, int height, int components) {
+  if (!pixels || width <= 0 || height <= 0 || components < 1 || components > 4) return 0;
+  const size_t rowBytes = static_cast<size_t>(width) * components;
+  if (stride == 0) stride = static_cast<int>(rowBytes);
+  if (stride < 0 || static_cast<size_t>(stride) < rowBytes) return 0;
+  return rowBytes;
+}
+
+}  // namespace
+
 bool EncodePngToMemory(const uint8_t* pixels, int stride, int width, int height, int components,
                        std::vector<uint8_t>& png, RProcessInterface::Key job) {
   png.clear();
-  if (!pixels || width <= 0 || height <= 0 || components < 1 || components > 4) return false;
-  const size_t rowBytes = static_cast<size_t>(width) * components;
-  if (stride == 0) stride = static_cast<int>(rowBytes);
-  if (stride < 0 || static_cast<size_t>(stride) < rowBytes) return false;
+  const size_t rowBytes = CheckInput(pixels, stride, width, height, components);
+  if (rowBytes == 0) return false;
 
   const size_t filteredSize = static_cast<size_t>(height) * (rowBytes + 1);
   std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredSize]);
@@ -133,26 +173,48 @@ bool EncodePngToMemory(const uint8_t* pixels, int stride, int width, int height,
   std::vector<uint8_t> zlib;
   if (!DeflateCompress(filtered.get(), filteredSize, zlib, 8, job)) return false;
   filtered.reset();
-  if (zlib.size() > UINT32_MAX) return false;  // one chunk cannot hold it
+  return AssemblePng(zlib, width, height, components, png);
+}
 
-  static constexpr uint8_t kColourType[5] = {0, 0, 4, 2, 6};
-  uint8_t header[13];
-  PutU32BE(header, static_cast<uint32_t>(width));
-  PutU32BE(header + 4, static_cast<uint32_t>(height));
-  header[8] = 8;
-  header[9] = kColourType[components];
-  header[10] = header[11] = header[12] = 0;
+bool EncodePngQuicklyToMemory(const uint8_t* pixels, int stride, int width, int height,
+                              int components, std::vector<uint8_t>& png) {
+  png.clear();
+  const size_t rowBytes = CheckInput(pixels, stride, width, height, components);
+  if (rowBytes == 0) return false;
+  const size_t filteredSize = static_cast<size_t>(height) * (rowBytes + 1);
+  std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[filteredSize]);
+  if (!filtered) return false;
+  // Every row less the row above ("up"): a picture of flat fills and lines
+  // becomes long runs of zeros, which run-length matching packs at once.
+  for (int j = 0; j < height; ++j) {
+    const uint8_t* row = pixels + static_cast<size_t>(j) * stride;
+    uint8_t* out = filtered.get() + static_cast<size_t>(j) * (rowBytes + 1);
+    out[0] = 2;
+    if (j == 0) {
+      std::memcpy(out + 1, row, rowBytes);
+    } else {
+      const uint8_t* prior = row - stride;
+      for (size_t x = 0; x < rowBytes; ++x) out[1 + x] = static_cast<uint8_t>(row[x] - prior[x]);
+    }
+  }
+  z_stream stream{};
+  if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+  std::vector<uint8_t> zlib;
   try {
-    png.resize(zlib.size() + 57);
+    zlib.resize(deflateBound(&stream, static_cast<uLong>(filteredSize)));
   } catch (const std::bad_alloc&) {
+    deflateEnd(&stream);
     return false;
   }
-  uint8_t* p = png.data();
-  std::memcpy(p, kSignature, 8);
-  p = PutChunk(p + 8, "IHDR", header, 13);
-  p = PutChunk(p, "IDAT", zlib.data(), static_cast<uint32_t>(zlib.size()));
-  PutChunk(p, "IEND", nullptr, 0);
-  return true;
+  stream.next_in = filtered.get();
+  stream.avail_in = static_cast<uInt>(filteredSize);
+  stream.next_out = zlib.data();
+  stream.avail_out = static_cast<uInt>(zlib.size());
+  const bool done = filteredSize <= UINT32_MAX && deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  zlib.resize(stream.total_out);
+  deflateEnd(&stream);
+  filtered.reset();
+  return done && AssemblePng(zlib, width, height, components, png);
 }
 
 namespace {
@@ -193,4 +255,14 @@ int WritePngFile(const std::u16string& path, int width, int height, int componen
   RImageFileOutput out;
   if (!out.Open(path)) return 0;
   return WriteEncodedPng(out, png, job);
+}
+
+int WritePngFileQuickly(const std::u16string& path, int width, int height, int components,
+                        const uint8_t* pixels, int stride) {
+  std::vector<uint8_t> png;
+  if (path.empty() || !EncodePngQuicklyToMemory(pixels, stride, width, height, components, png))
+    return 0;
+  RImageFileOutput out;
+  if (!out.Open(path)) return 0;
+  return WriteEncodedPng(out, png, nullptr);
 }

@@ -27,3 +27,11 @@ int WritePngFile(RImageOutput& out, int width, int height, int components,
 bool EncodePngToMemory(const uint8_t* pixels, int stride, int width, int height, int components,
                        std::vector<uint8_t>& png, RProcessInterface::Key job = nullptr);
 
+
+// The same picture encoded for speed rather than size, for pictures made
+// and read again at once (a document's pages): every row filtered "up",
+// then run-length deflate (zlib). The pixels are those of WritePngFile.
+bool EncodePngQuicklyToMemory(const uint8_t* pixels, int stride, int width, int height,
+                              int components, std::vector<uint8_t>& png);
+int WritePngFileQuickly(const std::u16string& path, int width, int height, int components,
+                        const uint8_t* pixels, int stride);

@@ -9,8 +9,11 @@
 #include <chrono>
 #include <cstring>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <thread>
 #include <memory>
 #include <sstream>
@@ -493,6 +496,108 @@ TEST_F(PdfExportTest, PixelPagesHoldOnePictureEach) {
     const uint8_t* band = p.At(x, 2);
     EXPECT_GT(band[0] + band[1] + band[2], 3 * 245) << "the top margin band";
   }
+}
+
+// Pages of one colour throughout share one picture; they still show the
+// canvas's colour. A page that a view reaches by a few pixels at its edge
+// is not one of them.
+TEST_F(PdfExportTest, PixelPagesOfOneColourShareOnePicture) {
+  // The objects of the pages' pictures (pdfimages' object column), page 1 first.
+  auto pictures = [&](const std::string& path) {
+    std::vector<int> objects;
+    std::istringstream lines(Tool("pdfimages -list " + ImageProbe::Quoted(path)));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+      if (f.size() > 10 && f[2] == "image") objects.push_back(std::stoi(f[10]));
+    }
+    return objects;
+  };
+  // Page n at 144 dpi (about a pixel of the picture a pixel).
+  auto page = [&](const std::string& path, int n) {
+    const std::string base = folder + "/page" + std::to_string(n);
+    EXPECT_TRUE(ImageProbe::RunTool("pdftoppm -r 144 -png -singlefile -f " + std::to_string(n) +
+                                    " -l " + std::to_string(n) + " " + ImageProbe::Quoted(path) +
+                                    " " + ImageProbe::Quoted(base)));
+    return ImageProbe::LoadPng(base + ".png");
+  };
+  // Rows [from, to) of the picture inside the margin bands: whether a red
+  // pixel is there, and whether every pixel is the canvas's colour.
+  auto inside = [](const ImageProbe::Picture& p, float from, float to, bool& red, bool& plain) {
+    red = false;
+    plain = true;
+    const int left = int(kMargin * p.width) + 2, right = p.width - left;
+    const int top = int(kMargin * p.height) + 2, height = p.height - 2 * top;
+    for (int y = top + int(from * height); y < top + int(to * height); ++y) {
+      for (int x = left; x < right; ++x) {
+        const uint8_t* q = p.At(x, y);
+        red = red || (q[0] > 150 && q[1] < 140);
+        plain = plain && std::abs(q[0] - 250) <= 2 && std::abs(q[1] - 245) <= 2 &&
+                std::abs(q[2] - 220) <= 2;
+      }
+    }
+  };
+  // The export, noting the page's height in content units on the way.
+  float pageRows = 0, contentTop = 0;
+  auto run = [&](const std::string& path) {
+    menu->heard.clear();
+    menu->sTargetPath = RStringUtils::ToUTF16(path);
+    EXPECT_TRUE(menu->ExportPdfAdvanced());
+    for (int steps = 0; steps < 200 && canvas->GetRenderJob(); ++steps) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 250);
+      ExportPanelImage(canvas);
+      RRenderJob* job = canvas->GetRenderJob();
+      if (job && job->bRunning && pageRows == 0) {
+        pageRows = canvas->iHeight * canvas->GetZoomValue();
+        contentTop = canvas->GetContentMin().y * canvas->GetZoomValue();
+      }
+    }
+    EXPECT_EQ(canvas->GetRenderJob(), nullptr);
+    EXPECT_TRUE(AwaitSaved());
+    EXPECT_EQ(menu->heard, (std::vector<int>{605, 603}));
+    EXPECT_TRUE(ImageProbe::RunTool("qpdf --check " + ImageProbe::Quoted(path) + " >/dev/null"));
+  };
+
+  // Column order: pages 2, 4 and 6 are the lower row, below the content.
+  const std::string plainPath = folder + "/plain.pdf";
+  run(plainPath);
+  std::vector<int> objects = pictures(plainPath);
+  ASSERT_EQ(objects.size(), 6u);
+  EXPECT_EQ(std::set<int>(objects.begin(), objects.end()).size(), 4u);
+  EXPECT_EQ(objects[1], objects[3]);
+  EXPECT_EQ(objects[1], objects[5]);
+  for (int n : {2, 4, 6}) {
+    bool red = false, plain = false;
+    inside(page(plainPath, n), 0, 1, red, plain);
+    EXPECT_TRUE(plain) << "page " << n;
+  }
+
+  // A view from above the rows' edge to four pixels below it.
+  ASSERT_GT(pageRows, 0);
+  const float edge = contentTop + pageRows;
+  auto* strip = new RGUIView(false);
+  strip->backShape.SetTypeAndCorners(RGUIShape::kRect, 0, 0, 0, 0);
+  strip->backShape.cBackColor = RColorRGBA{220, 30, 30, 255};
+  strip->backShape.cFrameColor = RColorRGBA{220, 30, 30, 255};
+  strip->SetPosition(20, edge - 10);
+  strip->SetSize(100, 12);
+  canvas->AddChild(strip);
+  canvas->Update();
+  const std::string edgePath = folder + "/edge.pdf";
+  run(edgePath);
+  objects = pictures(edgePath);
+  ASSERT_EQ(objects.size(), 6u);
+  EXPECT_EQ(std::set<int>(objects.begin(), objects.end()).size(), 5u);
+  EXPECT_NE(objects[1], objects[3]);
+  EXPECT_EQ(objects[3], objects[5]);
+  bool red = false, plain = false;
+  inside(page(edgePath, 1), 0.97f, 1, red, plain);
+  EXPECT_TRUE(red) << "the view above the edge, on page 1";
+  inside(page(edgePath, 2), 0, 0.03f, red, plain);
+  EXPECT_TRUE(red) << "the view below the edge, on page 2";
+  inside(page(edgePath, 2), 0.05f, 1, red, plain);
+  EXPECT_TRUE(plain) << "page 2 below the view";
 }
 
 // A page whose picture cannot be written fails the export (606): no

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <hpdf.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,11 +13,13 @@
 
 #include "export/RJpegAsPdf.h"
 #include "export/RPdfDocument.h"
+#include "export/RPdfPngImage.h"
 #include "render/RBitmap.h"
 #include "support/ScopedAssetTable.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "render/RFont.h"
+#include "render/RPngWriter.h"
 #include "render/RSpriteTextSingleline.h"
 #include "support/TestEnv.h"
 
@@ -144,6 +147,71 @@ TEST_F(PdfDocumentTest, ManyPagesGrowTheObjectTableInProportion) {
   EXPECT_GE(pdf.pdfDoc->page_list->items_per_block * 2, pdf.pdfDoc->page_list->count);
   EXPECT_EQ(pdf.GetPageCount(), 3000);
   EXPECT_EQ(HPDF_GetPageByIndex(pdf.pdfDoc, 2999), pdf.GetPage(2999));
+}
+
+// Pictures placed from PNG files by their compressed rows (both the quick
+// and the small encoding) come out of the saved document with exactly the
+// pixels written; the document holds none of them before it is saved;
+// other PNG forms and other files are refused; a file gone by the save
+// fails it and leaves no document.
+TEST_F(PdfDocumentTest, PngPicturesPassedThroughKeepTheirPixels) {
+  const std::string dir = TestEnv::MakeTempDir();
+  const int w = 61, h = 47;
+  std::vector<uint8_t> rgb(size_t{w} * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+      const bool noisy = y > h / 2;
+      p[0] = noisy ? uint8_t((x * 73 + y * 151) ^ (x * y)) : uint8_t(x < w / 3 ? 250 : 20);
+      p[1] = noisy ? uint8_t(x * 7 + y * 13) : 240;
+      p[2] = noisy ? uint8_t((x ^ y) * 29) : uint8_t(y * 5);
+    }
+  }
+  const std::string quick = dir + "/quick.png", small = dir + "/small.png";
+  ASSERT_EQ(WritePngFileQuickly(RStringUtils::ToUTF16(quick), w, h, 3, rgb.data(), 0), 1);
+  ASSERT_EQ(WritePngFile(RStringUtils::ToUTF16(small), w, h, 3, rgb.data(), 0), 1);
+  RPdfDocument pdf;
+  for (const std::string& file : {quick, small}) {
+    _HPDF_Dict_Rec* page = pdf.AddPage(w, h);
+    ASSERT_TRUE(page);
+    HPDF_Image image = LoadPngImagePassThrough(pdf.pdfDoc, file);
+    ASSERT_TRUE(image) << file;
+    EXPECT_EQ(HPDF_Stream_Size(image->stream), 0u);
+    EXPECT_EQ(HPDF_Page_DrawImage(page, image, 0, 0, w, h), HPDF_OK);
+  }
+  const std::string path = dir + "/pictures.pdf";
+  ASSERT_TRUE(pdf.SaveToFile(RStringUtils::ToUTF16(path)));
+  EXPECT_EQ(std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str()), 0);
+  Run("pdfimages -png '" + path + "' '" + dir + "/out'");
+  for (const char* name : {"/out-000.png", "/out-001.png"}) {
+    SCOPED_TRACE(name);
+    int pw = 0, ph = 0, channels = 0;
+    unsigned char* pixels = stbi_load((dir + name).c_str(), &pw, &ph, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(pw, w);
+    ASSERT_EQ(ph, h);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + rgb.size()), rgb);
+    stbi_image_free(pixels);
+  }
+
+  // Refused: alpha, grey, not a PNG, no file.
+  ASSERT_EQ(WritePngFile(RStringUtils::ToUTF16(dir + "/rgba.png"), 2, 2, 4, rgb.data(), 0), 1);
+  ASSERT_EQ(WritePngFile(RStringUtils::ToUTF16(dir + "/grey.png"), 2, 2, 1, rgb.data(), 0), 1);
+  TestEnv::WriteBytes(dir + "/text.png", "not a picture");
+  for (const char* name : {"/rgba.png", "/grey.png", "/text.png", "/missing.png"}) {
+    EXPECT_EQ(LoadPngImagePassThrough(pdf.pdfDoc, dir + name), nullptr) << name;
+  }
+
+  RPdfDocument gone;
+  _HPDF_Dict_Rec* page = gone.AddPage(w, h);
+  const std::string later = dir + "/later.png";
+  ASSERT_EQ(WritePngFileQuickly(RStringUtils::ToUTF16(later), w, h, 3, rgb.data(), 0), 1);
+  HPDF_Image image = LoadPngImagePassThrough(gone.pdfDoc, later);
+  ASSERT_TRUE(image);
+  HPDF_Page_DrawImage(page, image, 0, 0, w, h);
+  std::remove(later.c_str());
+  EXPECT_FALSE(gone.SaveToFile(RStringUtils::ToUTF16(dir + "/gone.pdf")));
+  EXPECT_FALSE(RFile::FileExists(RStringUtils::ToUTF16(dir + "/gone.pdf")));
 }
 
 TEST_F(PdfDocumentTest, TheFontSourceLeavesWithTheDocument) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -232,6 +233,39 @@ TEST(RPngWriter, FilterChoice) {
   const std::vector<uint8_t> zeros(8 * 2, 0);
   ASSERT_TRUE(EncodePngToMemory(zeros.data(), 0, 8, 2, 1, png));
   EXPECT_EQ(FilterTypes(png, 8, 2), (std::vector<uint8_t>{0, 0}));
+}
+
+// The quick encoding: every row filtered up, the pixels exact, for every
+// component count and with padded rows; bad input refused alike.
+TEST(RPngWriter, QuickEncodingFiltersEveryRowUpAndDecodesExactly) {
+  for (int comps = 1; comps <= 4; ++comps) {
+    SCOPED_TRACE(comps);
+    const int w = 37, h = 23, stride = w * comps + 5;
+    auto pixels = ImageTest::SmoothImage(w, h, comps);
+    auto noise = ImageTest::NoiseBytes(pixels.size() / 3, comps);
+    std::copy(noise.begin(), noise.end(), pixels.begin());
+    std::vector<uint8_t> padded(size_t(stride) * h, 0xEE);
+    for (int j = 0; j < h; ++j)
+      std::copy_n(pixels.begin() + j * w * comps, w * comps, padded.begin() + j * stride);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(EncodePngQuicklyToMemory(padded.data(), stride, w, h, comps, png));
+    auto decoded = ImageTest::Decode(ImageTest::AsString(png), comps);
+    ASSERT_EQ(decoded.width, w);
+    ASSERT_EQ(decoded.height, h);
+    EXPECT_EQ(decoded.pixels, pixels);
+    EXPECT_EQ(FilterTypes(png, size_t(w) * comps, h), std::vector<uint8_t>(h, 2));
+  }
+  const std::vector<uint8_t> bytes(64, 1);
+  std::vector<uint8_t> png;
+  EXPECT_FALSE(EncodePngQuicklyToMemory(nullptr, 0, 2, 2, 3, png));
+  EXPECT_FALSE(EncodePngQuicklyToMemory(bytes.data(), 0, 0, 2, 3, png));
+  EXPECT_FALSE(EncodePngQuicklyToMemory(bytes.data(), 5, 2, 2, 3, png));
+  EXPECT_FALSE(EncodePngQuicklyToMemory(bytes.data(), 0, 2, 2, 5, png));
+  EXPECT_TRUE(png.empty());
+  const std::string dir = TestEnv::MakeTempDir("png");
+  ASSERT_EQ(WritePngFileQuickly(RStringUtils::ToUTF16(dir + "/q.png"), 8, 8, 1, bytes.data(), 0), 1);
+  EXPECT_EQ(ImageTest::Decode(TestEnv::ReadBytes(dir + "/q.png"), 1).pixels, bytes);
+  EXPECT_EQ(WritePngFileQuickly(u"/nonexistent-folder/q.png", 8, 8, 1, bytes.data(), 0), 0);
 }
 
 TEST(RPngWriter, RefusesBadInput) {
