@@ -128,6 +128,49 @@
 // Vector and outline documents keep their pages, texts (pdftotext,
 // identical) and pictures (pdftoppm, pixel-identical on sampled pages) and
 // pass qpdf --check; the table's growth alone leaves them byte-identical.
+//
+// Then: pixel pages are written as PNG files encoded for speed (every row
+// filtered "up", run-length deflate) and placed by their compressed rows,
+// which the document copies into itself when it is saved (PDF's deflate
+// filter with PNG predictors reads them as they stand) instead of
+// decoding every page and compressing it again; pages of one colour
+// throughout share one picture; the picture export's set-up updates its
+// panel once, when the zoom is final (three updates of every child
+// before). The bench keeps the program's data folder to itself (benches
+// run side by side cleared one another's pages) and runs the picture
+// export a second time ("again"). Before (main's build) and after, load
+// 54 to 61 on 8 cores:
+//   pixel 1,000   before: steps 17.7 s CPU, median 205 ms, write 9.6 s,
+//                         whole 45.0 s, 5.4 MB
+//                 after:  steps 7.1 s CPU, median 86 ms, write 0.013 s,
+//                         whole 24.9 s, 3.2 MB
+//   pixel 10,000  before: steps 300 s CPU (309 s), median 215 ms, write
+//                         160 s, whole 739 s, 99 MB
+//                 after:  steps 90 s CPU (95 s), median 86 ms, write
+//                         0.13 s, whole 365 s, 28.8 MB (627 of the 1,347
+//                         pages share the one blank picture) (goal 30 s:
+//                         missed; the 200 ms between steps alone is
+//                         1,347 x 0.2 = 269 s)
+//   PNG 10,000 (three runs each, interleaved)
+//                 before: first step 227 / 239 / 201 ms, median 109 / 91
+//                         / 78 ms, later max 174 / 147 / 170 ms, whole
+//                         6.4 to 6.6 s, heap 119 to 121 MB
+//                 after:  first step 173 / 164 / 179 ms, median 92 / 83 /
+//                         89 ms, later max 151 / 135 / 155 ms, whole 6.3 to
+//                         6.6 s, heap 120 MB; again: first step 103 to
+//                         110 ms, max 135 to 144 ms, heap 12.7 MB
+//                         (goals 100 / 250 ms, 15 s, 64 MB: met in these
+//                         runs but for the first export's heap; a quiet
+//                         run before gave a first step of 310 ms, and
+//                         none was made after)
+// The first export's heap is the driver's: some 1.2 KB a draw call whose
+// buffers were deleted stay with it after the export (glFinish and the
+// deletion free none of it) and serve the next export, which needs 12.7
+// MB above the picture; between runs that first figure moves from 84 to
+// 190 MB. The page pictures are pixel-identical (pdfimages, every page at
+// 1,000 nodes and sampled pages at 10,000; pdftoppm on sampled pages),
+// pdftotext is unchanged and qpdf --check is clean; PNG pictures are
+// byte-identical.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
