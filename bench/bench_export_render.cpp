@@ -163,6 +163,12 @@
 //                         runs but for the first export's heap; a quiet
 //                         run before gave a first step of 310 ms, and
 //                         none was made after)
+//   after, 50,000 (load about 55): PNG whole 14.6 s, first step 629 ms,
+//              median 460 ms, max 754 ms (tiles of some 2,400 nodes), heap
+//              215 MB, again 5 MB; pixel 6,741 pages (5.0x the pages of
+//              10,000), steps 824 s (746 s CPU, median 125 ms, max 1.7 s),
+//              write 1.0 s, whole 2,173 s, 160 MB: a page costs 1.7x what
+//              it does at 10,000 (longer lines meet more pages)
 // The first export's heap is the driver's: some 1.2 KB a draw call whose
 // buffers were deleted stay with it after the export (glFinish and the
 // deletion free none of it) and serve the next export, which needs 12.7
