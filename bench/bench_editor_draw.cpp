@@ -74,6 +74,31 @@
 // process CPU median 4.57 -> 1.71 ms, slowest of 20 (median of the runs)
 // 5.81 -> 2.92 ms, largest of the seven 7.94 -> 4.79 ms; main thread
 // median 1.21 -> 0.92 ms.
+// Since fades came to step at their own pace (every 30 ms of the frame
+// clock, not every frame), the editor made here was still fading its
+// background in during the 20 measured frames (from alpha 0 in steps of
+// 25: some 320 ms of 16 ms frames), and during a fade the text's picture
+// is not kept: every frame drew all of it (process CPU median 20-24 ms at
+// load 62-65). The editor now gets its frames until the background has
+// faded in, as it has on screen by the time anyone types. That showed a
+// fault: the backdrop was declared with the background's alpha of its last
+// draw, so the frame whose draw took the first fade step copied back a
+// picture taken without it (EditorDrawTest's
+// AnEditorWhoseBackgroundFadesInShowsEveryStepOfTheFadePerSkin); the
+// declaration now asks for a background with no fade step left. What was
+// left of a kept frame in the rasteriser threads was the editor's
+// background, a textured quad over the whole box shaded under rows that
+// the frame then copied back: the panel
+// now hands the background's drawing to the text, which draws it once the
+// plan is known, under the band only (a band frame) or not at all (a
+// frame with nothing changed), when the backdrop's edges leave no pixel in
+// doubt. Five interleaved runs at load 62-65, the 20-frame spread, median
+// of the runs' medians (min): as on main (frames in the fade) 22.6 (20.8)
+// ms process CPU; the code of before with the settled editor 12.7 (11.3)
+// ms; after 6.35 (5.54) ms (goal 8 ms); main thread 2.2 / 2.0 / 2.1 ms;
+// the frame with nothing changed 2.08 -> 1.02 ms by the clock. The
+// pictures of the text and render gl tests (84 files, Day and Night) are
+// byte for byte those of before.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -145,6 +170,15 @@ struct Scene {
     editor->GetContent()->LayoutIfDirty();
     editor->SetActivated(true, nullptr, true, false);
     editor->Update();
+    // Frames until the editor's background has faded in, as it has on
+    // screen by the time anyone types: during the fade the text's picture
+    // is not kept and every frame draws all of it.
+    const RSprite& background = editor->BackgroundSprite();
+    for (int frame = 0; frame < 200 && background.bFade &&
+                        background.uCurrentAlpha != background.uTargetAlpha;
+         ++frame) {
+      Frame(*editor);
+    }
     Frame(*editor);
     return editor;
   }

@@ -52,6 +52,20 @@
 // lines, layout 9.9 s and 241 MB, first frame 286 ms, then 2.1 ms a frame;
 // one word 3.5 million lines, layout 9.6 s and 297 MB, first frame 213 ms,
 // then 1.6 ms a frame (goal under 16 ms).
+// This figure and the program's resident size per node answer different
+// questions, and both hold (December; bench_launch_map tree/50000, one run
+// at load 54, against the home screen of the quiet run: RSS 121.5 MiB,
+// heap 20.2 MiB): with the 50,000-node map shown the program is 406 MiB
+// resident, 5,966 B a node above the home screen. Clearing the map gives
+// back 204.4 MiB of heap, 4,287 B a node with malloc's headers, which is
+// this benchmark's 4,418 B (built 2,529, layout 1,393, fitted frame) within
+// 3 %. The rest is not the map's objects: the lines' sprites 161 B a node,
+// 58.5 MiB of heap (1,227 B a node) that outlives the cleared map, and
+// 13.8 MiB (290 B a node) resident beyond the heap (the allocator's free
+// pages, the driver). The vertex arena is not in it (one 64 KiB block with
+// the map shown): what the outliving heap is was not traced. With the
+// rest as it is, RSS under 250 MiB at 50,000 nodes leaves the map about
+// 1 KB a node: that goal needs the outliving heap found as well.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

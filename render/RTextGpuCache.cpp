@@ -78,9 +78,13 @@ void RTextGpuCache::DrawDecorations(uint32_t key, const RRectF& origin, float sc
 }
 
 void RTextGpuCache::DeclarePlainBackdrop(const RRectF& screenRect, const RColorRGBA& colour,
-                                         uint32_t texture) {
+                                         uint32_t texture, const RTextHandedBackdrop* handed) {
   if (!pViewCache) pViewCache = std::make_unique<RTextViewCache>();
-  pViewCache->DeclareBackdrop(screenRect, colour, texture);
+  pViewCache->DeclareBackdrop(screenRect, colour, texture, handed);
+}
+
+bool RTextGpuCache::TakeUndrawnBackdrop(RTextHandedBackdrop& handed) {
+  return pViewCache && pViewCache->TakeUndrawnBackdrop(handed);
 }
 
 void RTextGpuCache::WithdrawPlainBackdrop() {

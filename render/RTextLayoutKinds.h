@@ -15,6 +15,7 @@
 #include "render/RTextLayoutBase.h"
 
 class RTextViewCache;
+struct RTextHandedBackdrop;
 enum class RTextViewPlan : uint8_t;
 
 // What the drawing code keeps of a rendering layout: glyph vertex buffers
@@ -41,8 +42,12 @@ class RTextGpuCache {
   // rectangle, tint and texture of one textured quad): when it is opaque
   // the rich text keeps its picture in view between frames
   // (RTextViewCache); a frame drawn without one gives that picture up.
+  // With `handed`, the owner leaves that quad's drawing to the text.
   void DeclarePlainBackdrop(const RRectF& screenRect, const RColorRGBA& colour,
-                            uint32_t texture);
+                            uint32_t texture, const RTextHandedBackdrop* handed = nullptr);
+  // A handed backdrop the text did not draw (it did not draw this frame):
+  // false when there is none.
+  bool TakeUndrawnBackdrop(RTextHandedBackdrop& handed);
   // Takes back a declaration the next frame has not used yet.
   void WithdrawPlainBackdrop();
 

@@ -284,6 +284,7 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
                            (last - 1)->first <= cache.uBufferLastLine;
   const RTextViewCache::Plan plan =
       PlanViewCache(first, last, rect, scale, drawsGlyphs && cache.mpExtraSpriteCounts.empty());
+  if (cache.pViewCache) cache.pViewCache->DrawHandedBackdrop(plan);
   if (plan == RTextViewCache::Plan::Copy) {
     cache.pViewCache->RestoreAll();
     return;

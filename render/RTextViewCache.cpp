@@ -30,20 +30,52 @@ void CoveredPixels(float from, float to, int32_t& first, int32_t& end) {
   end = static_cast<int32_t>(std::floor(to - 0.5f - kEdge)) + 1;
 }
 
+// Whether no pixel centre lies within the margin of the edge: the
+// rasteriser's answer for every pixel is then the one CoveredPixels gives.
+bool ClearOfCentres(float edge) {
+  constexpr float kEdge = 1.0f / 64.0f;
+  const float offset = edge - 0.5f;
+  return std::isfinite(offset) && std::fabs(offset - std::round(offset)) > kEdge;
+}
+
 }  // namespace
 
 RTextViewCache::~RTextViewCache() { Drop(); }
 
 void RTextViewCache::DeclareBackdrop(const RRectF& screenRect, const RColorRGBA& colour,
-                                     uint32_t texture) {
+                                     uint32_t texture, const RTextHandedBackdrop* handed) {
   m_declared = true;
   m_declaredRect = screenRect;
   m_declaredColour = colour;
   m_declaredTexture = texture;
+  m_handed = handed ? *handed : RTextHandedBackdrop{};
+}
+
+void RTextViewCache::DrawHandedBackdrop(Plan plan) {
+  if (m_handed.sprite == nullptr) return;
+  const RTextHandedBackdrop handed = m_handed;
+  m_handed = RTextHandedBackdrop{};
+  // Rows copied back need no backdrop under them, when the quad covers
+  // nothing outside the box.
+  if (plan == Plan::Copy && m_backdropExact) return;
+  const RRectF saved = GetCurrentClipRect();
+  SetClipRect(handed.clip);
+  if (plan == Plan::Band && m_backdropExact) BandScissor();
+  handed.sprite->Draw(handed.rect, handed.scale);
+  SetClipRect(saved);
+}
+
+bool RTextViewCache::TakeUndrawnBackdrop(RTextHandedBackdrop& handed) {
+  handed = m_handed;
+  m_handed = RTextHandedBackdrop{};
+  return handed.sprite != nullptr;
 }
 
 bool RTextViewCache::TakeDeclaration(Scene& scene) {
-  if (!m_declared) return false;
+  if (!m_declared) {
+    m_handed = RTextHandedBackdrop{};
+    return false;
+  }
   m_declared = false;
   scene.backdrop = m_declaredRect;
   scene.backdropColour = m_declaredColour;
@@ -148,6 +180,8 @@ RTextViewCache::Plan RTextViewCache::Prepare(Scene& scene, std::vector<Line>& li
   clip.bottom = std::min(screenHeight, screenHeight - scissor.y);
   // The box kept: the clip's pixels that the backdrop covers.
   Box box;
+  m_backdropExact = ClearOfCentres(scene.backdrop.left) && ClearOfCentres(scene.backdrop.right) &&
+                    ClearOfCentres(scene.backdrop.top) && ClearOfCentres(scene.backdrop.bottom);
   CoveredPixels(scene.backdrop.left, scene.backdrop.right, box.left, box.right);
   CoveredPixels(scene.backdrop.top, scene.backdrop.bottom, box.top, box.bottom);
   box.left = std::max(box.left, clip.left);

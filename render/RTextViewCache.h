@@ -23,6 +23,17 @@
 #include "foundation/RColorRGBA.h"
 #include "render/RSprite.h"
 
+// A backdrop whose drawing its owner hands over to the text: the text
+// draws it once the frame's plan is known, and not under rows the plan
+// copies back (a kept frame would otherwise shade the whole box twice, the
+// backdrop and then the copy).
+struct RTextHandedBackdrop {
+  RSprite* sprite = nullptr;
+  RRectF rect;  // as the sprite's Draw takes it
+  float scale = 1.0f;
+  RRectF clip;  // in force where the owner would have drawn it
+};
+
 // How a frame of the text draws.
 enum class RTextViewPlan : uint8_t {
   Direct,  // as without a cache
@@ -65,17 +76,29 @@ class RTextViewCache {
   RTextViewCache& operator=(const RTextViewCache&) = delete;
 
   // The owner's backdrop for the next frame: a quad over the screen
-  // rectangle drawn with the texture and tint.
-  void DeclareBackdrop(const RRectF& screenRect, const RColorRGBA& colour, uint32_t texture);
+  // rectangle drawn with the texture and tint; `handed`, when given, is
+  // that quad's sprite, left to DrawHandedBackdrop (or, if the text does
+  // not draw this frame, to the owner through TakeUndrawnBackdrop).
+  void DeclareBackdrop(const RRectF& screenRect, const RColorRGBA& colour, uint32_t texture,
+                       const RTextHandedBackdrop* handed = nullptr);
   // Whether a backdrop was declared since the last frame (into the scene's
   // backdrop fields); clears it.
   bool TakeDeclaration(Scene& scene);
-  void WithdrawDeclaration() { m_declared = false; }
+  void WithdrawDeclaration() {
+    m_declared = false;
+    m_handed = RTextHandedBackdrop{};
+  }
 
   // Decides how this frame draws. `scene.backdrop*` come from the
   // declaration; `lines` are the lines in view in the text's order (kept
   // as the cache's record when the plan is not Direct).
   Plan Prepare(Scene& scene, std::vector<Line>& lines);
+  // Right after the plan (any plan, Direct included): draws the handed
+  // backdrop, where the plan needs it (not under rows copied back).
+  void DrawHandedBackdrop(Plan plan);
+  // A handed backdrop the text did not draw this frame (it was not drawn
+  // at all): false when there is none; cleared either way.
+  bool TakeUndrawnBackdrop(RTextHandedBackdrop& handed);
   // After a Full frame's drawing: the whole box into the texture.
   void CaptureAll();
   // Copies the whole box back (Copy).
@@ -125,6 +148,10 @@ class RTextViewCache {
   RRectF m_declaredRect;
   RColorRGBA m_declaredColour;
   uint32_t m_declaredTexture = 0;
+  RTextHandedBackdrop m_handed;
+  // Whether the backdrop's edges leave no pixel half in doubt: the quad
+  // then covers exactly the box's pixels inside the clip.
+  bool m_backdropExact = false;
 
   uint32_t m_texture = 0;
   int32_t m_width = 0;

@@ -240,8 +240,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // Tells the content's text, before the frame draws it, that a plain
   // opaque background of this editor lies under all of it (so the text may
   // keep its picture between frames); nothing when that cannot be vouched
-  // for.
-  void DeclareTextBackdrop(const RRectF& rect, float scale);
+  // for. True when the background's drawing was handed to the text too.
+  bool DeclareTextBackdrop(const RRectF& rect, float scale);
   void ApplySkin() override;
   // The format button's icon over a background: the dark icon on a light
   // one (r + g + b above 384), else the light one.

@@ -10,6 +10,7 @@
 #include "render/RAnimation.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RSpriteDrawing.h"
+#include "render/RTextViewCache.h"
 #include "text/RGUIEditSelector.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
@@ -31,8 +32,24 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   if (!MadeContent()) MakeContent();
   const RRectF incoming = rect;
 
-  DeclareTextBackdrop(incoming, scale);
-  RGUIPanel::Draw(rect, scale);
+  if (DeclareTextBackdrop(incoming, scale)) {
+    // The background is the text's to draw (see DeclareTextBackdrop); one
+    // the text did not draw goes where the panel would have drawn it:
+    // nothing else was drawn over it since.
+    bShowBackground = false;
+    RGUIPanel::DrawContent(rect, scale);
+    bShowBackground = true;
+    RTextHandedBackdrop undrawn;
+    if (MadeContent()->layout.GpuCache().TakeUndrawnBackdrop(undrawn)) {
+      const RRectF saved = GetCurrentClipRect();
+      SetClipRect(undrawn.clip);
+      undrawn.sprite->Draw(undrawn.rect, undrawn.scale);
+      SetClipRect(saved);
+    }
+    RGUIPanel::DrawOverlays(rect, scale);
+  } else {
+    RGUIPanel::Draw(rect, scale);
+  }
   rect = incoming;
   DrawHandles(incoming, scale);
 
@@ -74,14 +91,14 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   }
 }
 
-void RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale) {
-  if (!MadeContent()) return;
+bool RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale) {
+  if (!MadeContent()) return false;
   RRectF covered;
   RColorRGBA tint;
   uint32_t texture = kNoTexture;
   auto plain = [&]() {
     // Only while typing: an idle editor keeps no picture.
-    if (!bActivated || !IsDrawingOnScreen() || pBackShape ||
+    if (!bActivated || !IsDrawingOnScreen() || pBackShape || !bShowBackground ||
         RGUIPanel::GetBackgroundColor().a != 255) {
       return false;
     }
@@ -95,12 +112,14 @@ void RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale)
       if (child == MadeContent()) break;
       if (child && child->IsShown()) return false;
     }
-    // The background sprite as it stands after its last draw: one still
-    // picture, unrotated, fully faded in. Whether the picture is opaque the
-    // text's cache checks itself, on its texels.
+    // The background sprite as this frame will draw it: one still picture,
+    // unrotated, fully faded in with no fade step left (its diffuse alpha
+    // is that of its last draw, and the draw steps a fade first). Whether
+    // the picture is opaque the text's cache checks itself, on its texels.
     RSprite& background = BackgroundSprite();
-    if (!background.IsVisible() || background.uTargetAlpha != 255 ||
-        background.cDiffuse.a != 255 || background.fRotation != 0.0f || !background.pAnimation ||
+    const bool faded = !background.bFade || background.uCurrentAlpha == background.uTargetAlpha;
+    if (!background.IsVisible() || background.uTargetAlpha != 255 || !faded ||
+        background.fRotation != 0.0f || !background.pAnimation ||
         background.HasMultiFrameAnimation() || background.Is9PcComposite() ||
         background.IsScatterPlot() || background.IsGrid() || background.IsPath()) {
       return false;
@@ -112,14 +131,35 @@ void RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale)
                own.top + (background.fY + background.fHeight) / scale,
                own.left + (background.fX + background.fWidth) / scale};
     tint = background.cDiffuse;
+    tint.a = 255;
     return true;
   };
-  if (plain()) {
-    MadeContent()->layout.GpuCache().DeclarePlainBackdrop(covered, tint, texture);
-  } else if (RTextGpuCache* cache = MadeContent()->layout.gpuCache.Find()) {
+  if (!plain()) {
     // A claim left by a frame that did not reach the text holds no longer.
-    cache->WithdrawPlainBackdrop();
+    if (RTextGpuCache* cache = MadeContent()->layout.gpuCache.Find()) {
+      cache->WithdrawPlainBackdrop();
+    }
+    return false;
   }
+  // The background's drawing goes to the text when nothing but the text
+  // is drawn over it in the panel's pass (no other child shown, nothing
+  // attached), so that a background the text does not draw can still be
+  // drawn after the pass in its place.
+  bool alone = IsShown() && GetAttachedControls().empty() && MadeContent()->IsShown();
+  for (int i = 0; alone && i < GetChildCount(); ++i) {
+    RGUIControl* child = GetChild(i);
+    if (child && child != MadeContent() && child->IsShown()) alone = false;
+  }
+  RTextHandedBackdrop handed;
+  if (alone) {
+    handed.sprite = &BackgroundSprite();
+    handed.rect = OwnRect(rect, scale);
+    handed.scale = scale;
+    handed.clip = GetCurrentClipRect();
+  }
+  MadeContent()->layout.GpuCache().DeclarePlainBackdrop(covered, tint, texture,
+                                                        alone ? &handed : nullptr);
+  return alone;
 }
 
 void RGUIEditTextMultiline::DrawHandles(const RRectF& rect, float scale) {

@@ -1028,6 +1028,68 @@ TEST_F(EditorDrawTest, AKeptTextPictureGivesThePixelsOfAFullDrawPerSkin) {
   }
 }
 
+// An editor just made fades its background in. Until the fade has ended
+// the text's picture is not kept: a frame that copied the picture kept
+// before a fade step would show the background as it stood then. Each
+// frame's background, away from the text, is the one it drew over a screen
+// that changes colour every frame.
+TEST_F(EditorDrawTest, AnEditorWhoseBackgroundFadesInShowsEveryStepOfTheFadePerSkin) {
+  using Plan = RTextViewPlan;
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(skin));
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    State().ApplySkin();
+    RAppClock::SetFrameTime(200000);
+    auto* e = new RGUIEditTextMultiline(true);
+    editors.push_back(e);
+    e->SetPosition(30, 20);
+    e->SetSize(520, 330);
+    e->SetContentMargins(0, 0);
+    e->SetBackgroundColor(AreaColour());
+    e->SetTextColor(SkinText());
+    e->SetText(u"A short note\nof two lines");
+    e->GetContent()->SetFade(false);
+    e->Update();
+    Activate(e);
+    RSprite& background = e->BackgroundSprite();
+    ASSERT_TRUE(background.bFade);
+    auto alphaDrawn = [&] {
+      return int(background.bFade ? background.uCurrentAlpha : background.uTargetAlpha);
+    };
+    ASSERT_LT(alphaDrawn(), 255);
+    const RRectF box = Box(e);
+    const int x = int(box.right) - 20, y = int(box.bottom) - 20;
+    const RColorRGBA area = AreaColour();
+    int rested = 0;
+    for (int frame = 0; frame < 200 && rested < 3; ++frame) {
+      SCOPED_TRACE(frame);
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      e->Tick();
+      HoldCaret();
+      const uint8_t shade = uint8_t(40 + 37 * frame);
+      underColour = RColorRGBA(shade, uint8_t(255 - shade), 128, 255);
+      const Picture p = DrawFrame();
+      const int a = alphaDrawn();
+      if (a == 255) ++rested;
+      const uint8_t under[3] = {underColour.r, underColour.g, underColour.b};
+      const uint8_t over[3] = {area.r, area.g, area.b};
+      for (int c = 0; c < 3; ++c) {
+        const int expected = (over[c] * a + under[c] * (255 - a) + 127) / 255;
+        EXPECT_NEAR(p.At(x, y)[c], expected, 2) << "alpha " << a << ", channel " << c;
+      }
+    }
+    EXPECT_EQ(rested, 3);
+    // Once faded in, the picture is kept again.
+    RTextViewCache* cache = e->GetContent()->layout.gpuCache.Get().pViewCache.get();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->LastPlan(), Plan::Copy);
+    underColour = {0, 0, 0, 0};
+    e->SetActivated(false, nullptr, false, false);
+    editors.erase(std::find(editors.begin(), editors.end(), e));
+    delete e;
+  }
+}
+
 // ---- Boxes that give back what they do not use while they rest ----
 
 class RestingBoxDrawTest : public EditorDrawTest {
