@@ -389,7 +389,7 @@ bool RHtmlWriter::WritePage(RXMLFileSink& sink, std::string& body, Page& page) {
     return true;
   };
   if (!write(std::string_view(body).substr(0, at))) return false;
-  if (!page.placed->ForEachStreamed(write)) return false;
+  if (!page.placed->WriteStreamedTo(sink)) return false;
   page.placed.reset();
   if (!write(std::string_view(body).substr(at))) return false;
   std::string().swap(body);
