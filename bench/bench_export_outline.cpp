@@ -39,6 +39,18 @@
 // What is left of the picture's time: the canvas's relayout at zoom 1
 // (a fifth), the text runs' widths measured anew (a sixth), the node
 // shapes' points.
+// A canvas already at zoom 1 and at its top left (as here) is no longer
+// zoomed, scrolled and laid out whole three times for the picture, and the
+// picture kept aside is copied into the page by the kernel. Same bytes.
+// Phases at 10,000 / 50,000 before (load 60): relayout 33 / 190 ms, scroll
+// 37 / 220, ExportSvg 515 / 2,700, restore 37 / 222, outline 40 / 205,
+// page written 30 / 106-225, commit 50 / 175-270. HTML with picture,
+// before / after, interleaved (medians of 5, wall / thread CPU, load 40
+// to 50): 10,000: 798 / 719 and 868 / 777 ms -> 707 / 638 and 899 / 814;
+// 50,000: 3,917 / 3,682 and 4,590 / 4,110 -> 3,811 / 3,322 and 4,054 /
+// 3,720 (growth 4.9x and 5.3x -> 5.4x and 4.5x: the load decides). Most
+// of what is left is ExportSvg (the node shapes' points as text, the text
+// runs measured anew), 5.3x.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

@@ -307,11 +307,19 @@ std::unique_ptr<RSvgDocument> RHtmlWriter::RenderPicture(RGUIPanel* canvas,
                                                          std::set<std::u16string>& fonts) {
   const RPointF scroll = canvas->GetScrollPosition();
   const float zoom = canvas->GetZoomValue();
-  canvas->SetZoom(1.0f);
-  canvas->InvalidateAll(true);
-  canvas->Update();
-  canvas->ScrollToTopLeft();
-  canvas->Update();
+  // At zoom 1 and at the top left already, the round trip would lay out
+  // the whole map twice to where it is: only what waits for its layout is
+  // laid out.
+  const bool inPlace = zoom == 1.0f && canvas->IsScrolledToTopLeft();
+  if (inPlace) {
+    canvas->Update();
+  } else {
+    canvas->SetZoom(1.0f);
+    canvas->InvalidateAll(true);
+    canvas->Update();
+    canvas->ScrollToTopLeft();
+    canvas->Update();
+  }
   const RPointF min = canvas->GetContentMin();
   const RPointF max = canvas->GetContentMax();
   auto svg = std::make_unique<RSvgDocument>(RRectF{min.y, min.x, max.y, max.x}, background);
@@ -324,10 +332,12 @@ std::unique_ptr<RSvgDocument> RHtmlWriter::RenderPicture(RGUIPanel* canvas,
   rect.bottom = rect.top + canvas->iHeight;
   rect.right = rect.left + canvas->iWidth;
   canvas->ExportSvg(rect, 1.0f, &svg->GetRoot());
-  canvas->SetZoom(zoom);
-  canvas->Update();
-  canvas->SetScrollPositionImmediate(scroll.x, scroll.y);
-  canvas->Update();
+  if (!inPlace) {
+    canvas->SetZoom(zoom);
+    canvas->Update();
+    canvas->SetScrollPositionImmediate(scroll.x, scroll.y);
+    canvas->Update();
+  }
   fonts = svg->GetEmbeddedFonts();
   return svg;
 }
@@ -379,7 +389,7 @@ bool RHtmlWriter::WritePage(RXMLFileSink& sink, std::string& body, Page& page) {
     return true;
   };
   if (!write(std::string_view(body).substr(0, at))) return false;
-  if (!page.placed->ForEachStreamed(write)) return false;
+  if (!page.placed->WriteStreamedTo(sink)) return false;
   page.placed.reset();
   if (!write(std::string_view(body).substr(at))) return false;
   std::string().swap(body);

@@ -45,7 +45,9 @@ class RHtmlWriter {
   static std::u16string SafeHref(const std::u16string& link);
 
   // The canvas drawn into an SVG document at zoom 1 (zoom and scroll
-  // given back); the picture's fonts join `fonts`.
+  // given back; a canvas at zoom 1 and at its top left is not moved, only
+  // what waits for its layout is laid out); the picture's fonts join
+  // `fonts`.
   static std::unique_ptr<RSvgDocument> RenderPicture(RGUIPanel* canvas,
                                                      const RColorRGBA& background,
                                                      std::set<std::u16string>& fonts);

@@ -57,15 +57,26 @@ bool RXMLFileSink::Open(const std::u16string& path) {
 bool RXMLFileSink::Flush() {
   if (m_ok && !m_buffer.empty()) {
     m_ok = m_file.Write(m_buffer.data(), m_buffer.size());
-    // The disk writes while the rest is made; the commit's flush waits for
-    // the tail only.
-    m_unsynced += m_buffer.size();
-    if (m_ok && m_unsynced >= kWriteBackBytes) {
-      m_file.StartWriteBack();
-      m_unsynced = 0;
-    }
+    NoteWritten(m_buffer.size());
   }
   m_buffer.clear();
+  return m_ok;
+}
+
+void RXMLFileSink::NoteWritten(uint64_t bytes) {
+  // The disk writes while the rest is made; the commit's flush waits for
+  // the tail only.
+  m_unsynced += bytes;
+  if (m_ok && m_unsynced >= kWriteBackBytes) {
+    m_file.StartWriteBack();
+    m_unsynced = 0;
+  }
+}
+
+bool RXMLFileSink::AppendFile(int source, uint64_t offset, uint64_t size) {
+  if (!Flush()) return false;
+  m_ok = m_file.WriteFrom(source, offset, size);
+  NoteWritten(size);
   return m_ok;
 }
 

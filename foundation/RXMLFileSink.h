@@ -32,12 +32,18 @@ class RXMLFileSink {
   }
   // False when a write failed, now or before.
   bool Flush();
+  // What the buffer holds, then `size` bytes of the open file `source`
+  // from `offset`, copied without passing through memory where the system
+  // can; false as Flush.
+  bool AppendFile(int source, uint64_t offset, uint64_t size);
   // Writes what is left and puts the file in place of the target.
   bool Commit();
   // Drops the temporary file.
   void Discard();
 
  private:
+  void NoteWritten(uint64_t bytes);
+
   static constexpr size_t kBlock = 256 * 1024;
   static constexpr size_t kWriteBackBytes = 1024 * 1024;
   // A replaced file at least this large is let go on a thread.

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -382,6 +384,39 @@ bool ReplacementFile::Open(const std::string& target, bool privateToUser) {
 
 bool ReplacementFile::Write(const void* data, uint64_t size) {
   if (m_fd < 0 || !WriteAll(m_fd, data, size)) return false;
+  m_written += size;
+  return true;
+}
+
+bool ReplacementFile::WriteFrom(int source, uint64_t offset, uint64_t size) {
+  if (m_fd < 0 || source < 0) return false;
+  off_t from = static_cast<off_t>(offset);
+  uint64_t left = size;
+  while (left > 0) {
+    const size_t chunk = left < kMaxIoChunk ? static_cast<size_t>(left) : kMaxIoChunk;
+    const ssize_t n = copy_file_range(source, &from, m_fd, nullptr, chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) {
+      left -= static_cast<uint64_t>(n);
+      continue;
+    }
+    // Not between these two files (other file systems, older kernels):
+    // through a buffer.
+    if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                  errno == EOPNOTSUPP)) {
+      std::vector<char> block(std::min<uint64_t>(left, 1 << 20));
+      while (left > 0) {
+        const ssize_t read =
+            pread(source, block.data(), std::min<uint64_t>(left, block.size()), from);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0 || !WriteAll(m_fd, block.data(), static_cast<uint64_t>(read))) return false;
+        from += static_cast<off_t>(read);
+        left -= static_cast<uint64_t>(read);
+      }
+      break;
+    }
+    return false;  // a failed write, or the source ended early
+  }
   m_written += size;
   return true;
 }

@@ -102,6 +102,9 @@ class ReplacementFile {
   // default (0666 less the umask).
   bool Open(const std::string& target, bool privateToUser = false);
   bool Write(const void* data, uint64_t size);
+  // Appends `size` bytes of the open file `source` from `offset`, copied by
+  // the kernel where it can (no pass through this process's memory).
+  bool WriteFrom(int source, uint64_t offset, uint64_t size);
   // Starts writing to the disk what was written since the last call,
   // without waiting for it, so that a large file's Commit finds less left
   // to wait for. Only a hint: nothing fails.

@@ -184,7 +184,7 @@ bool RSvgDocument::SaveToFile(const std::u16string& path, JobKey task) {
       sink.Buffer().append(text);
       return sink.Flush();
     };
-    return write(head) && ForEachStreamed(write) && write(tail) && sink.Commit();
+    return write(head) && WriteStreamedTo(sink) && write(tail) && sink.Commit();
   }
   std::u16string text;
   if (!Write(text, task, false, true, u"", true)) return false;
@@ -259,6 +259,21 @@ bool RSvgDocument::ForEachStreamed(const std::function<bool(std::string_view)>& 
     if (!write(block)) return false;
   }
   return m_streamed.empty() || write(m_streamed);
+}
+
+bool RSvgDocument::WriteStreamedTo(RXMLFileSink& sink) {
+  if (m_spill) {
+    if (std::fflush(m_spill) != 0 || std::fseek(m_spill, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(m_spill);
+    if (size < 0 || !sink.AppendFile(fileno(m_spill), 0, static_cast<uint64_t>(size)))
+      return false;
+  }
+  for (const std::string& block : m_blocks) {
+    sink.Buffer().append(block);
+    if (!sink.Flush()) return false;
+  }
+  sink.Buffer().append(m_streamed);
+  return sink.Flush();
 }
 
 void RSvgDocument::ReleaseStreamed() {

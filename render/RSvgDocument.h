@@ -22,6 +22,7 @@
 
 template <typename Out>
 class RXMLElementWriter;
+class RXMLFileSink;
 
 class RSvgDocument : public RXMLDocument {
  public:
@@ -69,6 +70,9 @@ class RSvgDocument : public RXMLDocument {
   // Each block of streamed text in order until `write` gives false (then
   // false); false too when the text kept aside cannot be read back.
   bool ForEachStreamed(const std::function<bool(std::string_view)>& write);
+  // The streamed blocks in order into the sink: the text kept aside is
+  // copied file to file, not read back; false when that fails.
+  bool WriteStreamedTo(RXMLFileSink& sink);
   // Lets the streamed text go once it is written.
   void ReleaseStreamed();
 

@@ -13,11 +13,13 @@
 #include "foundation/RDevice.h"
 #include "foundation/RStringUtils.h"
 #include "newmap/ROpmlImport.h"
+#include "render/RFrameDamage.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
 
@@ -139,7 +141,20 @@ TEST_F(ImportFramesGlTest, FramesAreDrawnWhileTheJobBuildsTheMap) {
   EXPECT_EQ(top->GetSubNode(kBranches - 1)->GetSubNodeCount(), 99);
   // Past the deferred redraw (a second after the job), before the save.
   Settle(75);
-  Save(DrawSheet(), "imported");
+  // The nodes drawn for the first time fade in, a step a frame: frames are
+  // drawn until one asks for no later frame.
+  ImageProbe::Picture picture;
+  EXPECT_TRUE(TestEnv::WaitUntil([&] {
+    RFrameDamage::Reset();
+    picture = DrawSheet();
+    return RFrameDamage::GetRequestTime() == 0;
+  }));
+  Save(picture, "imported");
+  // The imported map is drawn whole: the titles in their own colour, not
+  // faint.
+  RGUIControl* title = RVevoMapNodeGeometry::GetNodeTitleControl(top);
+  ASSERT_NE(title, nullptr);
+  EXPECT_GT(CountNear(picture, Sheet(), title->GetTextColor(), 40), 200);
   job.record.reset();
 }
 
