@@ -200,6 +200,11 @@
 //                   the cover's quarter circle, so the titles are drawn in
 //                   the first map frame and each asks for a picture (three
 //                   an update).
+//   50,000 stacked  settled at 27.1 -> 28.3 s with 2,710 -> 2,743 MiB
+//                   (load 49 -> 42), both on a strip still stepping (a step
+//                   a percent of some 6,000 pictures); the safety frames
+//                   after it 0.85-0.95 s main thread and 10 s of process
+//                   CPU each -> 9.5 ms and 54 ms
 //   final pictures of the 10,000-node map, Day and Night, byte for byte
 //   the same; of the 20,000-node pile (Night) the same below the top edge's
 //   strip, which is gone after (the pile's top title differs from run to
