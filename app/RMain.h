@@ -96,7 +96,9 @@ int64_t Main_IdlePeriodMs(int64_t frameStart, bool marked, int64_t request);
 // while something changed in the last three seconds (when a missed mark is
 // likeliest), and none after, so a program left alone draws nothing (with
 // a software renderer a frame of a large map costs a third of a second of
-// CPU).
+// CPU). A safety frame draws the layer under the overlay (the map) again
+// only while that layer changed in the last three seconds; otherwise it
+// copies it (RFrameDamage::TakeLayerChange).
 constexpr int64_t kMainSafetyRedrawMs = 1000;
 constexpr int64_t kMainQuietAfterMs = 3000;
 // Whether the tick draws: something marked the frame (RFrameDamage), a

@@ -41,6 +41,8 @@ std::atomic<float> g_windowHeight{0};
 std::atomic<MainClockFunction> g_clock{nullptr};
 std::atomic<int64_t> g_lastDraw{0};
 std::atomic<int64_t> g_lastMarkedDraw{0};
+// The last drawn frame whose layer under the overlay had changed.
+std::atomic<int64_t> g_lastLayerDraw{0};
 
 void RecordMainThread() {
   const uint64_t self = RDevice::GetCurrentThreadId();
@@ -66,6 +68,7 @@ void Main_ResetState() {
   g_lastUpdate.store(0);
   g_lastDraw.store(0);
   g_lastMarkedDraw.store(0);
+  g_lastLayerDraw.store(0);
   RFrameDamage::Reset();
   RFrameDamage::Mark();
   RShaderPrograms::ForgetContextObjects();
@@ -165,10 +168,16 @@ bool Main_OnTick() {
   // while the frame draws asks for the next one.
   const bool marked = RFrameDamage::Take(now);
   if (!Main_IsRedrawDue(now, g_lastDraw.load(), g_lastMarkedDraw.load(), marked)) return false;
+  // A safety frame draws everything while the layer under the overlay (a
+  // map) changed in the last quiet period: it is there for a change nothing
+  // marked. Past that, marks of the overlay alone (a progress strip stepping
+  // for minutes) keep safety frames coming, and those copy the layer: each
+  // would otherwise draw the whole map again, a second apart.
+  if (marked && RFrameDamage::IsLayerMarked()) g_lastLayerDraw.store(now);
+  if (!marked && g_lastDraw.load() - g_lastLayerDraw.load() < kMainQuietAfterMs)
+    RFrameDamage::MarkLayerChange();
   g_lastDraw.store(now);
   if (marked) g_lastMarkedDraw.store(now);
-  // A safety frame draws everything: it is there for a change nothing marked.
-  if (!marked) RFrameDamage::MarkLayerChange();
   RFrameDamage::BeginDraw();
   RFramePhases::Scope phase(RFramePhases::kDraw);
   app->Draw();

@@ -182,6 +182,33 @@
 // in view already): long_title final picture 5.54 s, peak RSS 308 MiB;
 // long_word 4.97 s, 314 MiB (goal under 5 s and 600 MB). The laid-out
 // title's frame: bench_map_draw BM_FrameLongTitle.
+// Then safety frames drawing the map again only while it changed in the
+// last three seconds (a progress strip stepping over a settled map kept
+// them coming, each drawing the pile again a second apart; one run each,
+// load 43-63 on 8 cores):
+//   20,000 stacked  before, the bench settled at 13.1-14.7 s (peak RSS
+//                   1,171-1,238 MiB) on a picture whose top edge still
+//                   showed the title pictures' strip at 23-25 %, while
+//                   every second a safety frame drew the map again (0.35-
+//                   0.5 s main thread, 4 s of the driver's threads) and the
+//                   2,559 title pictures went on being made; after, those
+//                   frames copy the map (9-12 ms) and the final picture is
+//                   the strip's end at 183-188 s (peak 1,361-1,364 MiB):
+//                   the pictures are the work left. They are the titles of
+//                   the nodes whose ends lie in the top's rounded end: the
+//                   items' box grown by the ink reach has its corner outside
+//                   the cover's quarter circle, so the titles are drawn in
+//                   the first map frame and each asks for a picture (three
+//                   an update).
+//   50,000 stacked  settled at 27.1 -> 28.3 s with 2,710 -> 2,743 MiB
+//                   (load 49 -> 42), both on a strip still stepping (a step
+//                   a percent of some 6,000 pictures); the safety frames
+//                   after it 0.85-0.95 s main thread and 10 s of process
+//                   CPU each -> 9.5 ms and 54 ms
+//   final pictures of the 10,000-node map, Day and Night, byte for byte
+//   the same; of the 20,000-node pile (Night) the same below the top edge's
+//   strip, which is gone after (the pile's top title differs from run to
+//   run, with either build).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

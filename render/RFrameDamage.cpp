@@ -62,6 +62,8 @@ bool RFrameDamage::TakeLayerChange() { return g_layerMarked.exchange(false); }
 
 void RFrameDamage::MarkLayerChange() { g_layerMarked.store(true); }
 
+bool RFrameDamage::IsLayerMarked() { return g_layerMarked.load(); }
+
 void RFrameDamage::BeginOverlay() { t_overlay = true; }
 
 void RFrameDamage::EndOverlay() { t_overlay = false; }

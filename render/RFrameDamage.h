@@ -44,6 +44,9 @@ class RFrameDamage {
   // due request made outside the overlay, or MarkLayerChange. Main thread.
   static bool TakeLayerChange();
   static void MarkLayerChange();
+  // Whether the layer is marked, without taking it (due requests count
+  // once Take has run).
+  static bool IsLayerMarked();
   // From the layer's end to the frame's end (EndDraw ends it too).
   static void BeginOverlay();
   static void EndOverlay();

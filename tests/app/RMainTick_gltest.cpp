@@ -204,6 +204,50 @@ TEST_F(RMainRedraw, AnIdleLoopDrawsOnlyItsSafetyFrames) {
   EXPECT_FALSE(Tick(100));
 }
 
+// A progress strip over a map steps for minutes: its marks draw the
+// overlay and keep the safety frames coming, but once the layer under it
+// has been quiet for three seconds those frames copy it (a map of a
+// hundred thousand nodes is not drawn again every second).
+TEST_F(RMainRedraw, SafetyFramesRedrawTheLayerOnlyWhileItChanged) {
+  int64_t t = 0;
+  std::vector<int64_t> layerAt;
+  int draws = 0;
+  app->duringDraw = [&] {
+    ++draws;
+    if (RFrameDamage::TakeLayerChange()) layerAt.push_back(t);
+  };
+  auto run = [&](int64_t until) {
+    for (; t < until;) {
+      t += 100;
+      // The strip's step every 2.5 s, from its own tick.
+      if (t % 2500 == 0) {
+        RFrameDamage::BeginOverlay();
+        RFrameDamage::Mark();
+        RFrameDamage::EndOverlay();
+      }
+      Tick(100);
+    }
+  };
+  RFrameDamage::TakeLayerChange();
+  RFrameDamage::Mark();  // the layer changes at 100
+  run(20000);
+  // The change, then safety frames for three seconds after it.
+  ASSERT_FALSE(layerAt.empty());
+  EXPECT_EQ(layerAt.front(), 100);
+  EXPECT_LE(layerAt.back(), 4000);
+  EXPECT_LE(layerAt.size(), 5u);
+  // The strip's steps and the safety frames were all drawn.
+  EXPECT_GE(draws, 20000 / 1000);
+  // A change of the layer brings its safety frames back.
+  layerAt.clear();
+  RFrameDamage::Mark();
+  run(25000);
+  ASSERT_FALSE(layerAt.empty());
+  EXPECT_EQ(layerAt.front(), 20100);
+  EXPECT_GE(layerAt.size(), 2u);
+  EXPECT_LE(layerAt.back(), 24000);
+}
+
 TEST_F(RMainRedraw, EachSourceIsDrawnByTheNextTick) {
   struct Source {
     const char* name;
