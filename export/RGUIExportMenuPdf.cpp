@@ -333,12 +333,14 @@ bool RGUIExportMenu::ExportPdfPaged() {
   s.printableWidth = W - 2 * m * W;
   s.printableHeight = H - 2 * m * H;
 
+  // The nodes keep their places at any canvas size: only the canvas's own
+  // layout follows the page (a whole pass would update every node).
   canvas->SetPosition(0, 0);
   canvas->SetSize(W, H);
-  canvas->Update();
+  canvas->UpdateOwnLayout();
   const float z1 = canvas->GetZoomOutLimit();
   canvas->SetSize(s.printableWidth, s.printableHeight);
-  canvas->Update();
+  canvas->UpdateOwnLayout();
   const float z2 = canvas->GetZoomOutLimit();
   s.contentMargin = kContentMargin;
   s.pageScale = z1 / z2 * PdfFloat(F::kZoomScaleOption, 1.0f);
@@ -349,7 +351,7 @@ bool RGUIExportMenu::ExportPdfPaged() {
   canvas->SetAllowVerticalScroll(false);
   canvas->SetAllowHorizontalScroll(false);
   canvas->SetFade(false);
-  canvas->Update();
+  canvas->UpdateOwnLayout();
 
   s.contentRect = canvas->GetChildrenBounds(s.zoom, kContentMargin, kContentMargin);
   const RPointF origin = canvas->GetContentMin();
