@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RGUIProcessDialog.h"
 #include "app/RJobRunner.h"
 #include "export/RExportFormats.h"
 #include "export/RGUIExportMenu.h"
@@ -361,6 +362,9 @@ TEST_F(PdfExportTest, FramesGoOnWhileTheDocumentIsWritten) {
     ASSERT_EQ(HeldJobs::Bodies().size(), 1u);
     Settle(10);
     ASSERT_NE(WriteDialog(), nullptr);
+    // Titled from its first frame, though the held job has not begun.
+    EXPECT_EQ(static_cast<RGUIProcessDialog*>(WriteDialog())->txtTitle.GetText(),
+              u"Generating PDF");
     const ImageProbe::Picture shot = DrawSheet({}, 10);
     if (!c.blocked && !c.quitting) {
       Save(shot, std::string("PdfWriteDialog") + (c.skin[0] == u'D' ? "Day" : "Night"));
