@@ -204,13 +204,14 @@ bool RGUIExportMenu::StartPdfExportTask() {
   task.argument = this;
   task.cancellable = true;
   task.displayKind = kModalDialog;
+  // Titled when shown: the job's thread may start a while after.
+  task.title = Tr(u"Creating") + u" " + u"PDF";
   if (!StartBackgroundTask(task)) pdfState.taskRunning = false;
   return true;
 }
 
 void RGUIExportMenu::PdfExportTask(RProcessInterface::Key job, RGUIExportMenu* menu) {
   RPdfExportState& s = menu->pdfState;
-  RProcessInterface::SetTitle(job, Tr(u"Creating") + u" " + u"PDF");
   while (s.state != RPdfExportState::kIdle) {
     // Shut-down waits for the workers before a frame could step the
     // export again: the export is dropped, and no file is written.

@@ -317,13 +317,15 @@ TEST_F(PdfExportTest, OutlineSlicesLeaveTheMapsFadesAlone) {
   menu->pPdfPagePreview = nullptr;
 }
 
-// The progress dialog of the document's write, if one is up.
+// The progress dialog of the document's write, if one is up: the topmost,
+// over the export's own, which may still be closing.
 RGUIControl* WriteDialog() {
   ProcessTopLayerQueue();
+  RGUIControl* found = nullptr;
   for (RGUIControl* control : GetTopLayerOrder()) {
-    if (IsControlAlive(control, kProcessDialogType)) return control;
+    if (IsControlAlive(control, kProcessDialogType)) found = control;
   }
-  return nullptr;
+  return found;
 }
 
 // The finished document is written by a background job while frames go
