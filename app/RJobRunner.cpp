@@ -136,6 +136,7 @@ bool RJobRunner::Start(RProcessRequest& request) {
     TheTables().progress[jobNumber] = key;
   }
   if (!request.cancelCaption.empty()) RProcessInterface::SetCancelText(key, request.cancelCaption);
+  if (!request.title.empty()) RProcessInterface::SetTitle(key, request.title);
 
   {
     RunningCount& running = Running();

@@ -177,6 +177,31 @@
 // 1,000 nodes and sampled pages at 10,000; pdftoppm on sampled pages),
 // pdftotext is unchanged and qpdf --check is clean; PNG pictures are
 // byte-identical.
+// Then: the vector export's set-up lays out only the canvas at the page's
+// size, not every node (three passes over all children); a line is
+// written on a page only where its stroke reaches it, and one reaching
+// past libharu's coordinate range (+-32767, which it clamps, so such a
+// line was drawn off its course) is cut to its part across the page.
+// Before (main's build) and after, three runs each in turn, load 53 to 56:
+//   vector 10,000 before: whole 1.65 to 1.76 s, longest frame 74 to 84 ms
+//                         (the set-up), later 37 to 45 ms, 4.1 MB
+//                 after:  whole 1.60 to 1.81 s, set-up 10.9 ms (load 32),
+//                         longest frame 35 to 41 ms (56 ms at load 60): the
+//                         last, where the canvas is laid out again, 4.5 MB
+//   vector 50,000 before: whole 12.2 to 12.5 s, set-up 548 to 657 ms,
+//                         later 182 to 190 ms, 23.1 MB
+//                 after:  whole 12.4 to 13.5 s, set-up 69 ms, longest 174 to
+//                         189 ms (the last), 37.4 MB (cut lines compress
+//                         less than clamped ones)
+// The set-up alone leaves the documents byte-identical; with the lines,
+// pdftotext is identical and every page whose old content held no clamped
+// coordinate is pixel-identical (pdftoppm); the others show long lines on
+// their true course.
+// Still 7 to 8x the 10,000 figures: the maps' cross-links (one every 50
+// nodes, to a random node) cross a third of a map 2.5 million units tall,
+// so the strokes that show on pages grow with the square of the nodes
+// (66,000 at 10,000 nodes, 820,000 at 50,000; 89,500 and 1.35 million
+// were written before).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -299,7 +324,7 @@ struct Steps {
         ms.empty() ? 0 : double(std::max_element(ms.begin(), ms.end()) - ms.begin());
     // The first (the set-up, and a render job's first tile or page).
     state.counters["first_ms"] = ms.empty() ? 0 : ms.front();
-    // The longest after the first (the command that sets the export up).
+    // The longest after the first.
     state.counters["max_later_ms"] =
         ms.size() < 2 ? 0 : *std::max_element(ms.begin() + 1, ms.end());
     state.counters["cpu_ms"] = cpuMs;

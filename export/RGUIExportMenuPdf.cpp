@@ -204,13 +204,14 @@ bool RGUIExportMenu::StartPdfExportTask() {
   task.argument = this;
   task.cancellable = true;
   task.displayKind = kModalDialog;
+  // Titled when shown: the job's thread may start a while after.
+  task.title = Tr(u"Creating") + u" " + u"PDF";
   if (!StartBackgroundTask(task)) pdfState.taskRunning = false;
   return true;
 }
 
 void RGUIExportMenu::PdfExportTask(RProcessInterface::Key job, RGUIExportMenu* menu) {
   RPdfExportState& s = menu->pdfState;
-  RProcessInterface::SetTitle(job, Tr(u"Creating") + u" " + u"PDF");
   while (s.state != RPdfExportState::kIdle) {
     // Shut-down waits for the workers before a frame could step the
     // export again: the export is dropped, and no file is written.
@@ -333,12 +334,14 @@ bool RGUIExportMenu::ExportPdfPaged() {
   s.printableWidth = W - 2 * m * W;
   s.printableHeight = H - 2 * m * H;
 
+  // The nodes keep their places at any canvas size: only the canvas's own
+  // layout follows the page (a whole pass would update every node).
   canvas->SetPosition(0, 0);
   canvas->SetSize(W, H);
-  canvas->Update();
+  canvas->UpdateOwnLayout();
   const float z1 = canvas->GetZoomOutLimit();
   canvas->SetSize(s.printableWidth, s.printableHeight);
-  canvas->Update();
+  canvas->UpdateOwnLayout();
   const float z2 = canvas->GetZoomOutLimit();
   s.contentMargin = kContentMargin;
   s.pageScale = z1 / z2 * PdfFloat(F::kZoomScaleOption, 1.0f);
@@ -349,7 +352,7 @@ bool RGUIExportMenu::ExportPdfPaged() {
   canvas->SetAllowVerticalScroll(false);
   canvas->SetAllowHorizontalScroll(false);
   canvas->SetFade(false);
-  canvas->Update();
+  canvas->UpdateOwnLayout();
 
   s.contentRect = canvas->GetChildrenBounds(s.zoom, kContentMargin, kContentMargin);
   const RPointF origin = canvas->GetContentMin();

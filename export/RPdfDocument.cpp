@@ -306,8 +306,7 @@ bool RPdfDocument::StartBackgroundSave(const std::u16string& path, const std::u1
   auto held = std::make_shared<HeldDocument>();
   held->doc = pdfDoc;
   RProcessRequest request;
-  request.procedure = [held, path, title](RProcessInterface::Key job, void*) {
-    RProcessInterface::SetTitle(job, title);
+  request.procedure = [held, path](RProcessInterface::Key job, void*) {
     RProcessInterface::SetIndeterminate(job, true);
     // Shut-down drops the export: no file of it is left.
     const bool saved =
@@ -316,6 +315,8 @@ bool RPdfDocument::StartBackgroundSave(const std::u16string& path, const std::u1
                                            : RProcessInterface::kFailed);
   };
   request.displayKind = 1;
+  // Titled when shown: the job may start a while after.
+  request.title = title;
   request.receiver = receiver;
   request.finishedId = savedId;
   request.failedId = failedId;

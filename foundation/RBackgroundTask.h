@@ -41,6 +41,9 @@ struct RProcessRequest {
   int32_t displayKind = 0;
   // The dialog's Cancel caption; empty gives the translated "Cancel".
   std::u16string cancelCaption;
+  // The display's title from the moment it is shown; empty leaves the
+  // display's own until the job sets one.
+  std::u16string title;
 };
 
 class RBackgroundTasks {

@@ -335,6 +335,12 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
   void Update() override;
+  // The layout pass for the panel's own size, zoom, content bounds and
+  // bars, the children left as laid out: for a panel whose children keep
+  // their places whatever its size (the map canvas made page-sized for an
+  // export, where a whole pass would update every node). A subclass's
+  // Update that passes over RGUIPanel's still updates its children.
+  void UpdateOwnLayout();
   // Reached from a child whose animation moved it; the child told its move
   // through OnChildGeometryChanged already.
   void OnLayoutInvalidated() override;
@@ -605,6 +611,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   bool bWheelZoomActive : 1 = false;
   // The last layout centred the content: its rectangle is in the record.
   bool bContentRectCentred : 1 = false;
+  // Set while UpdateOwnLayout runs the pass.
+  bool bOwnLayoutOnly : 1 = false;
 
  protected:
   // Construction steps shared by the constructors.

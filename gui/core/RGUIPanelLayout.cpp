@@ -66,18 +66,24 @@ void RGUIPanel::Update() {
                                 iHeight == LayoutState().fLastLayoutHeight;
   if ((unchanged && !boundsChanged) || onlyCountChanged) {
     // Nothing moved: the children keep their layout.
-    if (IsSlideIn(this) || IsInTopLayer(this) || AnyTargetSet(*this)) {
+    if (!bOwnLayoutOnly && (IsSlideIn(this) || IsInTopLayer(this) || AnyTargetSet(*this))) {
       RGUIControl::Update();
     } else {
       UpdateDecorations();
     }
-  } else if (IsAppViewResizing()) {
+  } else if (bOwnLayoutOnly || IsAppViewResizing()) {
     UpdateDecorations();
   } else {
     RGUIControl::Update();
   }
   StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutWidth, width);
   StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutHeight, height);
+}
+
+void RGUIPanel::UpdateOwnLayout() {
+  bOwnLayoutOnly = true;
+  Update();
+  bOwnLayoutOnly = false;
 }
 
 void RGUIPanel::LayoutZoomButton() {

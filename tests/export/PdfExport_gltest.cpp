@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RGUIProcessDialog.h"
 #include "app/RJobRunner.h"
 #include "export/RExportFormats.h"
 #include "export/RGUIExportMenu.h"
@@ -111,6 +112,17 @@ class FadeCountingView : public RGUIView {
     RGUIView::SetFade(fade);
   }
   int fades = 0;
+};
+
+// A view that counts the layout passes it is given.
+class UpdateCountingView : public RGUIView {
+ public:
+  UpdateCountingView() : RGUIView(false) {}
+  void Update() override {
+    ++updates;
+    RGUIView::Update();
+  }
+  int updates = 0;
 };
 
 class PdfExportTest : public SheetHarness {
@@ -308,13 +320,15 @@ TEST_F(PdfExportTest, OutlineSlicesLeaveTheMapsFadesAlone) {
   menu->pPdfPagePreview = nullptr;
 }
 
-// The progress dialog of the document's write, if one is up.
+// The progress dialog of the document's write, if one is up: the topmost,
+// over the export's own, which may still be closing.
 RGUIControl* WriteDialog() {
   ProcessTopLayerQueue();
+  RGUIControl* found = nullptr;
   for (RGUIControl* control : GetTopLayerOrder()) {
-    if (IsControlAlive(control, kProcessDialogType)) return control;
+    if (IsControlAlive(control, kProcessDialogType)) found = control;
   }
-  return nullptr;
+  return found;
 }
 
 // The finished document is written by a background job while frames go
@@ -353,6 +367,9 @@ TEST_F(PdfExportTest, FramesGoOnWhileTheDocumentIsWritten) {
     ASSERT_EQ(HeldJobs::Bodies().size(), 1u);
     Settle(10);
     ASSERT_NE(WriteDialog(), nullptr);
+    // Titled from its first frame, though the held job has not begun.
+    EXPECT_EQ(static_cast<RGUIProcessDialog*>(WriteDialog())->txtTitle.GetText(),
+              u"Generating PDF");
     const ImageProbe::Picture shot = DrawSheet({}, 10);
     if (!c.blocked && !c.quitting) {
       Save(shot, std::string("PdfWriteDialog") + (c.skin[0] == u'D' ? "Day" : "Night"));
@@ -382,6 +399,42 @@ TEST_F(PdfExportTest, FramesGoOnWhileTheDocumentIsWritten) {
     std::filesystem::remove_all(path + ".part");
   }
   ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+}
+
+// Setting the vector export up makes the canvas page-sized and zooms it
+// without a layout pass over the children, whose places do not follow the
+// canvas's size (at 10,000 nodes each pass cost a frame); the export gives
+// them theirs again at its end, and the canvas looks as it did.
+TEST_F(PdfExportTest, VectorSetUpLeavesTheChildrenLaidOut) {
+  auto* counted = new UpdateCountingView();
+  counted->SetPosition(300, 300);
+  counted->SetSize(10, 10);
+  canvas->AddChild(counted);
+  canvas->Update();
+  // Past the fades of the canvas and its children; the canvas's own
+  // rectangle (the result bar shows below it after).
+  const auto canvasPixels = [&] {
+    const ImageProbe::Picture sheet = DrawSheet({}, 30);
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 300; ++y) pixels.insert(pixels.end(), sheet.At(0, y), sheet.At(400, y));
+    return pixels;
+  };
+  const std::vector<uint8_t> before = canvasPixels();
+  counted->updates = 0;
+  menu->sTargetPath = RStringUtils::ToUTF16(folder + "/setup.pdf");
+  ASSERT_TRUE(menu->ExportPdfPaged());
+  EXPECT_EQ(counted->updates, 0);
+  ASSERT_TRUE(RunExport());
+  ASSERT_TRUE(AwaitSaved());
+  EXPECT_EQ(menu->heard, std::vector<int>{603});
+  EXPECT_GE(counted->updates, 1);
+  ASSERT_TRUE(TickUntil([&] {
+    Settle(1);
+    DeleteQueuedControls();
+    return WriteDialog() == nullptr;
+  }));
+  EXPECT_TRUE(before == canvasPixels());
+  Save(DrawSheet(), "PdfSetUpCanvasAfter");
 }
 
 // A cancel from the progress dialog, or the program quitting, ends the

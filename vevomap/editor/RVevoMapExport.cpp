@@ -3,6 +3,7 @@
 #include <hpdf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,96 @@ RXMLTag* LineElement(const std::u16string& d, const std::u16string& fill,
   element->SetAttributes(std::move(attributes));
   return element;
 }
+
+// A line's path in page units: curves and straight segments in turn.
+struct PathPiece {
+  bool curve;
+  RPointF p[4];  // a segment uses the first two
+  RPointF At(float t) const {
+    if (!curve) return {p[0].x + (p[1].x - p[0].x) * t, p[0].y + (p[1].y - p[0].y) * t};
+    const float u = 1 - t;
+    const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    return {a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x,
+            a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y};
+  }
+  // The piece between t0 and t1, as a piece of its own.
+  PathPiece Part(float t0, float t1) const {
+    PathPiece part{curve, {}};
+    if (!curve) {
+      part.p[0] = At(t0);
+      part.p[1] = At(t1);
+      return part;
+    }
+    // The derivative's control points scaled to the part's length.
+    const auto tangent = [&](float t) {
+      const float u = 1 - t;
+      const RPointF d1{p[1].x - p[0].x, p[1].y - p[0].y};
+      const RPointF d2{p[2].x - p[1].x, p[2].y - p[1].y};
+      const RPointF d3{p[3].x - p[2].x, p[3].y - p[2].y};
+      return RPointF{u * u * d1.x + 2 * u * t * d2.x + t * t * d3.x,
+                     u * u * d1.y + 2 * u * t * d2.y + t * t * d3.y};
+    };
+    const float span = t1 - t0;
+    const RPointF a = At(t0), b = At(t1), ta = tangent(t0), tb = tangent(t1);
+    part.p[0] = a;
+    part.p[1] = {a.x + ta.x * span, a.y + ta.y * span};
+    part.p[2] = {b.x - tb.x * span, b.y - tb.y * span};
+    part.p[3] = b;
+    return part;
+  }
+};
+
+// Where a stroke of a path, `pad` wide either side, leaves ink on a page
+// of w x h (page units, from its lower left): the parameter range of each
+// piece whose control points' box meets the page so enlarged, halved until
+// a part lies inside it, misses it, or is under a unit long.
+class PageReach {
+ public:
+  // `whole`: only whether the path reaches the page is asked, not where.
+  PageReach(float w, float h, float pad, bool whole) : w_(w), h_(h), pad_(pad), whole_(whole) {}
+  bool Span(const PathPiece& piece, float& lo, float& hi) const {
+    lo = 2;
+    hi = -1;
+    Visit(piece, 0, 1, lo, hi);
+    return lo <= hi;
+  }
+  // Whether the library, which writes coordinates clamped to +-32767,
+  // draws the piece as it is.
+  static bool InRange(const PathPiece& piece) {
+    for (int i = 0; i < (piece.curve ? 4 : 2); ++i) {
+      if (!(std::fabs(piece.p[i].x) <= kLimit && std::fabs(piece.p[i].y) <= kLimit)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr float kLimit = 32767;
+  static constexpr int kDepth = 30;
+  void Visit(const PathPiece& piece, float t0, float t1, float& lo, float& hi,
+             int depth = kDepth) const {
+    if (whole_ && lo <= hi) return;
+    const int n = piece.curve ? 4 : 2;
+    float left = piece.p[0].x, right = left, bottom = piece.p[0].y, top = bottom;
+    for (int i = 1; i < n; ++i) {
+      left = std::min(left, piece.p[i].x);
+      right = std::max(right, piece.p[i].x);
+      bottom = std::min(bottom, piece.p[i].y);
+      top = std::max(top, piece.p[i].y);
+    }
+    if (!(right >= -pad_ && left <= w_ + pad_ && top >= -pad_ && bottom <= h_ + pad_)) return;
+    const bool inside = left >= -pad_ && right <= w_ + pad_ && bottom >= -pad_ && top <= h_ + pad_;
+    if (inside || depth == 0 || (right - left < 1 && top - bottom < 1)) {
+      lo = std::min(lo, t0);
+      hi = std::max(hi, t1);
+      return;
+    }
+    const float tm = (t0 + t1) / 2;
+    Visit(piece.Part(0, 0.5f), t0, tm, lo, hi, depth - 1);
+    Visit(piece.Part(0.5f, 1), tm, t1, lo, hi, depth - 1);
+  }
+  float w_, h_, pad_;
+  bool whole_;
+};
 
 }  // namespace
 
@@ -343,28 +434,64 @@ void RVevoMapExport::ConnectionPdf(RGUIVevoMapConnection* connection, RRectF& re
     const auto x = [&](const RPointF& p) { return p.x / scale + own.left; };
     const auto y = [&](const RPointF& p) { return h - (p.y / scale + own.top); };
     const size_t n = points.size();
-    const auto trace = [&] {
-      HPDF_Page_MoveTo(target, x(points[0]), y(points[0]));
-      switch (connection->type) {
-        case 0:
-          if (n > 3) {
-            HPDF_Page_CurveTo(target, x(points[1]), y(points[1]), x(points[2]), y(points[2]),
-                              x(points[3]), y(points[3]));
-          }
-          break;
-        case 1:
-        case 2:
-        case 3: {
-          const size_t last = std::min<size_t>(n - 1, static_cast<size_t>(connection->type));
-          for (size_t i = 1; i <= last; ++i) HPDF_Page_LineTo(target, x(points[i]), y(points[i]));
-          break;
-        }
-        default:
-          break;
+    const RPointF start{x(points[0]), y(points[0])};
+    std::vector<PathPiece> pieces;
+    RPointF last = start;
+    if (connection->type == 0 && n > 3) {
+      pieces.push_back({true, {start, {x(points[1]), y(points[1])}, {x(points[2]), y(points[2])},
+                               {x(points[3]), y(points[3])}}});
+      last = pieces.back().p[3];
+    } else if (connection->type >= 1 && connection->type <= 3) {
+      const size_t end = std::min<size_t>(n - 1, static_cast<size_t>(connection->type));
+      for (size_t i = 1; i <= end; ++i) {
+        pieces.push_back({false, {last, {x(points[i]), y(points[i])}}});
+        last = pieces.back().p[1];
       }
-      if (IsContinuous(connection->eLayoutType)) {
-        const RPointF& end = line->vecPoints.back();
-        HPDF_Page_LineTo(target, x(end), y(end));
+    }
+    if (IsContinuous(connection->eLayoutType)) {
+      const RPointF& end = line->vecPoints.back();
+      pieces.push_back({false, {last, {x(end), y(end)}}});
+    }
+    // A line's box meets every page between its ends, and a top-level line
+    // of a tall map spans hundreds: it is written only on the pages its
+    // stroke reaches. One reaching past the library's coordinate range is
+    // cut to its part from where it enters the page to where it leaves,
+    // which the library could not place otherwise.
+    bool inRange = true;
+    for (const PathPiece& piece : pieces) inRange = inRange && PageReach::InRange(piece);
+    const PageReach reach(HPDF_Page_GetWidth(target), h, connection->fLineWidth / scale / 2 + 1,
+                          inRange);
+    size_t first = pieces.size(), lastPiece = 0;
+    float from = 0, to = 1;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      float lo = 0, hi = 0;
+      if (!reach.Span(pieces[i], lo, hi)) continue;
+      if (first == pieces.size()) {
+        first = i;
+        from = lo;
+      }
+      lastPiece = i;
+      to = hi;
+      if (inRange) break;
+    }
+    const bool reaches = first < pieces.size();
+    if (inRange && reaches) {
+      first = 0;
+      lastPiece = pieces.size() - 1;
+    }
+    const auto trace = [&] {
+      if (inRange) HPDF_Page_MoveTo(target, start.x, start.y);
+      for (size_t i = first; i <= lastPiece; ++i) {
+        const PathPiece part = inRange ? pieces[i]
+                                       : pieces[i].Part(i == first ? from : 0,
+                                                        i == lastPiece ? to : 1);
+        if (!inRange && i == first) HPDF_Page_MoveTo(target, part.p[0].x, part.p[0].y);
+        if (part.curve) {
+          HPDF_Page_CurveTo(target, part.p[1].x, part.p[1].y, part.p[2].x, part.p[2].y,
+                            part.p[3].x, part.p[3].y);
+        } else {
+          HPDF_Page_LineTo(target, part.p[1].x, part.p[1].y);
+        }
       }
     };
     const auto stroke = [&](float width, const RColorRGBA& colour, float alpha,
@@ -380,14 +507,17 @@ void RVevoMapExport::ConnectionPdf(RGUIVevoMapConnection* connection, RRectF& re
       if (dashCount > 0) HPDF_Page_SetDash(target, nullptr, 0, 0);
       HPDF_Page_GRestore(target);
     };
-    uint16_t dash[2] = {0, 0};
-    const int dashCount = PdfDash(connection->style, scale, dash);
-    stroke(connection->fLineWidth / scale, connection->cColor, connection->cColor.a / 255.0f, dash,
-           dashCount);
-    if (connection->style == kDoubleStyle) {
-      stroke(connection->fLineWidth / 3 / scale, CanvasBackground(connection), 1.0f, nullptr, 0);
+    if (reaches) {
+      uint16_t dash[2] = {0, 0};
+      const int dashCount = PdfDash(connection->style, scale, dash);
+      stroke(connection->fLineWidth / scale, connection->cColor, connection->cColor.a / 255.0f,
+             dash, dashCount);
+      if (connection->style == kDoubleStyle) {
+        stroke(connection->fLineWidth / 3 / scale, CanvasBackground(connection), 1.0f, nullptr,
+               0);
+      }
+      HPDF_ResetError(*doc);
     }
-    HPDF_ResetError(*doc);
   }
   for (int i : {D::kOriginEndSprite, D::kTargetEndSprite}) {
     if (RSpritePathAdvance* end = connection->sprites[i].get())

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <hpdf.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -421,6 +423,61 @@ TEST_F(MapExportTest, TaperedStylesWriteOnlyTheirPathInPdf) {
     // No curve of the key points: the path's own outline only.
     EXPECT_EQ(bytes.find(" c\n"), std::string::npos);
     EXPECT_NE(bytes.find(" l\n"), std::string::npos);
+  }
+}
+
+// A line is written on a page only where its stroke leaves ink: a long
+// curve or diagonal whose box covers the page but whose path passes
+// beside it is left out, one whose stroke's edge reaches in is written.
+// One reaching far past the library's coordinate range (+-32767, where it
+// clamps) is written as its part across the page, on its true course.
+TEST_F(MapExportTest, APdfPageHoldsTheLinesItsAreaShows) {
+  struct Case {
+    const char* name;
+    int type;
+    std::vector<RPointF> keys;
+    float dx, dy;  // the line's place on the 800 x 600 page
+    bool written;
+  };
+  const std::vector<RPointF> bend = {{0, 0}, {0, 2000}, {2000, 2000}, {2000, 2000}};
+  const std::vector<RPointF> down = {{0, 0}, {0, 2000}};
+  const std::vector<RPointF> diagonal = {{0, 0}, {2000, 2000}};
+  // Through the page's centre (400, 300), four units down for one across.
+  const std::vector<RPointF> far = {{400 - 25000, 300 - 100000}, {400 + 25000, 300 + 100000}};
+  const Case cases[] = {
+      {"a curve through the page", 0, bend, 0, 0, true},
+      {"a curve whose box alone meets the page", 0, bend, -1200, 0, false},
+      {"a diagonal past the page's corner", 1, diagonal, -1200, 0, false},
+      {"a stroke's edge one unit inside", 1, down, 801, 0, true},
+      {"a stroke's edge two units outside", 1, down, 804, 0, false},
+      {"a line far beyond the coordinate range", 1, far, 0, 0, true},
+  };
+  RGUIVevoMapNode* top = AddTop();
+  AddSub(top);
+  RGUIVevoMapConnection* line = top->GetConnectionByIndex(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RPointF mid{(c.keys.front().x + c.keys.back().x) / 2,
+                      (c.keys.front().y + c.keys.back().y) / 2};
+    GivePath(line, c.type, 0, 4, c.keys, {c.keys.front(), mid, c.keys.back()});
+    PdfFile pdf;
+    RRectF rect{c.dy - line->iRelativeY, c.dx - line->iRelativeX, 600, 800};
+    RPdfDoc doc = pdf.doc;
+    RPdfPage page = pdf.page;
+    line->ExportPdf(rect, 1, nullptr, &doc, &page);
+    const std::string bytes = TestEnv::ReadBytes(pdf.Save());
+    EXPECT_EQ(bytes.find("\nS\n") != std::string::npos, c.written);
+    if (c.keys != far) continue;
+    // Both written ends near the page and on the line's true course (page
+    // units run up: x - 400 = (300 - y) / 4).
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const size_t m = bytes.rfind('\n', bytes.find(" m\n"));
+    ASSERT_NE(m, std::string::npos);
+    ASSERT_EQ(std::sscanf(bytes.c_str() + m, " %f %f m %f %f l", &x0, &y0, &x1, &y1), 4);
+    for (const RPointF& p : {RPointF{x0, y0}, RPointF{x1, y1}}) {
+      EXPECT_NEAR(p.x - 400, (300 - p.y) / 4, 0.5f) << p.x << ", " << p.y;
+      EXPECT_LT(std::fabs(p.y - 300), 400) << p.y;
+    }
   }
 }
 
