@@ -71,6 +71,8 @@ void RGUICloudFileList::SetCloudClient(RCloudDriveBaseAPI* client) {
     pOwnClient = nullptr;
   }
   pClient = client;
+  // Another client's side folders: watched anew at the next status.
+  pWatchedClient = nullptr;
   bInitialised.store(false);
   OnEnabledChanged();
 }
@@ -412,6 +414,7 @@ void RGUICloudFileList::ApplySkin() {
   pConnectLine->SetLineColor(accent);
   if (Live(pDetailList)) {
     pDetailList->ApplySkin();
+    ReapplyMapColours();
     SetBlockBackgroundColor(SkinContent());
     if (RGUIControl* bar = pDetailList->GetToolBar(); Live(bar)) {
       bar->SetTextColor(text);

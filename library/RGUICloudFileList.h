@@ -64,6 +64,7 @@
 #include "foundation/RColorRGBA.h"
 #include "foundation/RMutex.h"
 #include "library/RCloudSyncRecords.h"
+#include "library/RFolderWatch.h"
 
 #include "library/RGUIBaseFileList.h"
 
@@ -513,6 +514,19 @@ class RGUICloudFileList : public RGUIBaseFileList {
   std::u16string sFolderAtRebuild;
   std::unordered_map<std::u16string, int64_t> detailsAsked;
   void OnRowDropped(const std::u16string& path) override { detailsAsked.erase(path); }
+  // The status line's side folders (the watch's order); the live row of a
+  // cloud path in the shown folder (and its mirror path); the watch brought
+  // up to date; whether a side folder holds the path's file.
+  static constexpr size_t kConflictsSide = 0;
+  static constexpr size_t kUploadingSide = 1;
+  static constexpr size_t kDownloadingSide = 2;
+  RGUIDetailListItem* StatusRowOf(const std::u16string& cloudPath,
+                                  std::u16string* mirrorPath = nullptr);
+  void WatchSideFolders();
+  bool SideFileExists(size_t side, const std::u16string& cloudPath);
+  RFolderWatch sideFolders;
+  const RCloudDriveBaseAPI* pWatchedClient = nullptr;
+  std::u16string sWatchedFolder;
 
  private:
   void SyncThreadLoop();
