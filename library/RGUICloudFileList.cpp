@@ -416,12 +416,19 @@ void RGUICloudFileList::ApplySkin() {
     pDetailList->ApplySkin();
     ReapplyMapColours();
     SetBlockBackgroundColor(SkinContent());
-    if (RGUIControl* bar = pDetailList->GetToolBar(); Live(bar)) {
-      bar->SetTextColor(text);
-      bar->SetBackgroundColor(menu);
-    }
+    ApplySkinToBar(false);
   }
   SetBackgroundColor(SkinContent());
+  sSkinAtRebuild = colours.GetCurrentSkin().name;
+}
+
+void RGUICloudFileList::ApplySkinToBar(bool own) {
+  if (!Live(pDetailList)) return;
+  if (RGUIControl* bar = pDetailList->GetToolBar(); Live(bar)) {
+    if (own) bar->ApplySkin();
+    bar->SetTextColor(RGUIColorManager::GetInstance().GetTextColor());
+    bar->SetBackgroundColor(SkinMenu());
+  }
 }
 
 void RGUICloudFileList::OnEnabledChanged() {

@@ -327,6 +327,9 @@ class RGUICloudFileList : public RGUIBaseFileList {
   void OnEnabledChanged() override;
   void OnLanguageChanged() override;
   void ApplySkin() override;
+  // The breadcrumb bar's colours; with `own`, its own skin first (as the
+  // list's skin gives it).
+  void ApplySkinToBar(bool own);
   void SetVisible(bool bShow) override;
   bool IsShown() const override;
 
@@ -525,6 +528,8 @@ class RGUICloudFileList : public RGUIBaseFileList {
   void WatchSideFolders();
   bool SideFileExists(size_t side, const std::u16string& cloudPath);
   RFolderWatch sideFolders;
+  // The skin the page last took whole.
+  std::u16string sSkinAtRebuild;
   const RCloudDriveBaseAPI* pWatchedClient = nullptr;
   std::u16string sWatchedFolder;
 

@@ -108,7 +108,13 @@ void RGUICloudFileList::LoadListSettings() {
   bReloadRequested.store(false);
   bReloadRequest.store(false);
   ShowFolderConflict();
-  ApplySkin();
+  // In the skin of the last rebuild only the new breadcrumb bar needs it:
+  // new rows took the skin when made and kept rows have theirs. A skin
+  // switched since is applied whole.
+  if (RGUIColorManager::GetInstance().GetCurrentSkin().name != sSkinAtRebuild)
+    ApplySkin();
+  else
+    ApplySkinToBar(true);
 }
 
 void RGUICloudFileList::BuildBreadcrumb() {
