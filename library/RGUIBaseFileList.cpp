@@ -316,6 +316,7 @@ void RGUIBaseFileList::RemoveRowsNotInUse() {
   for (RGUIDetailListItem* row : gone) {
     const std::u16string path = row->GetHiddenInfo();
     OnRowDropped(path);
+    mapColours.erase(path);
     if (auto it = rowsByPath.find(path); it != rowsByPath.end() && it->second == row)
       rowsByPath.erase(it);
   }
@@ -325,4 +326,16 @@ void RGUIBaseFileList::RemoveRowsNotInUse() {
     return;
   }
   for (RGUIDetailListItem* row : gone) list->RemoveItem(row);
+}
+
+void RGUIBaseFileList::ShowMapColour(RGUIDetailListItem* row, const std::u16string& path,
+                                     const RColorRGBA& colour) {
+  mapColours[path] = colour;
+  if (row != nullptr) row->SetBackgroundColor(colour);
+}
+
+void RGUIBaseFileList::ReapplyMapColours() {
+  for (const auto& [path, colour] : mapColours) {
+    if (RGUIDetailListItem* row = FindRow(path)) row->SetBackgroundColor(colour);
+  }
 }

@@ -212,6 +212,17 @@ class RGUIBaseFileList : public RGUIControl {
   // A row removed by RemoveRowsNotInUse showed the path.
   virtual void OnRowDropped(const std::u16string& /*path*/) {}
   std::unordered_map<std::u16string, RGUIDetailListItem*> rowsByPath;
+
+  // -- rows showing a map keep the map's colour over the skin's --
+  // The path's row takes the colour its map's details gave it.
+  void ShowMapColour(RGUIDetailListItem* row, const std::u16string& path,
+                     const RColorRGBA& colour);
+  // The path's row shows the skin's colour again at the next skin.
+  void ForgetMapColour(const std::u16string& path) { mapColours.erase(path); }
+  // After the rows took a skin: each map's row takes its colour again, as a
+  // row built in that skin has it.
+  void ReapplyMapColours();
+  std::unordered_map<std::u16string, RColorRGBA> mapColours;
   std::unordered_set<const RGUIDetailListItem*> rowsInUse;
   bool bRebuilding = false;
   std::atomic<int> iSortBy{1};

@@ -71,6 +71,8 @@ void RGUICloudFileList::SetCloudClient(RCloudDriveBaseAPI* client) {
     pOwnClient = nullptr;
   }
   pClient = client;
+  // Another client's side folders: watched anew at the next status.
+  pWatchedClient = nullptr;
   bInitialised.store(false);
   OnEnabledChanged();
 }
@@ -412,13 +414,21 @@ void RGUICloudFileList::ApplySkin() {
   pConnectLine->SetLineColor(accent);
   if (Live(pDetailList)) {
     pDetailList->ApplySkin();
+    ReapplyMapColours();
     SetBlockBackgroundColor(SkinContent());
-    if (RGUIControl* bar = pDetailList->GetToolBar(); Live(bar)) {
-      bar->SetTextColor(text);
-      bar->SetBackgroundColor(menu);
-    }
+    ApplySkinToBar(false);
   }
   SetBackgroundColor(SkinContent());
+  sSkinAtRebuild = colours.GetCurrentSkin().name;
+}
+
+void RGUICloudFileList::ApplySkinToBar(bool own) {
+  if (!Live(pDetailList)) return;
+  if (RGUIControl* bar = pDetailList->GetToolBar(); Live(bar)) {
+    if (own) bar->ApplySkin();
+    bar->SetTextColor(RGUIColorManager::GetInstance().GetTextColor());
+    bar->SetBackgroundColor(SkinMenu());
+  }
 }
 
 void RGUICloudFileList::OnEnabledChanged() {

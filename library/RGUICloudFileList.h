@@ -64,6 +64,7 @@
 #include "foundation/RColorRGBA.h"
 #include "foundation/RMutex.h"
 #include "library/RCloudSyncRecords.h"
+#include "library/RFolderWatch.h"
 
 #include "library/RGUIBaseFileList.h"
 
@@ -326,6 +327,9 @@ class RGUICloudFileList : public RGUIBaseFileList {
   void OnEnabledChanged() override;
   void OnLanguageChanged() override;
   void ApplySkin() override;
+  // The breadcrumb bar's colours; with `own`, its own skin first (as the
+  // list's skin gives it).
+  void ApplySkinToBar(bool own);
   void SetVisible(bool bShow) override;
   bool IsShown() const override;
 
@@ -513,6 +517,21 @@ class RGUICloudFileList : public RGUIBaseFileList {
   std::u16string sFolderAtRebuild;
   std::unordered_map<std::u16string, int64_t> detailsAsked;
   void OnRowDropped(const std::u16string& path) override { detailsAsked.erase(path); }
+  // The status line's side folders (the watch's order); the live row of a
+  // cloud path in the shown folder (and its mirror path); the watch brought
+  // up to date; whether a side folder holds the path's file.
+  static constexpr size_t kConflictsSide = 0;
+  static constexpr size_t kUploadingSide = 1;
+  static constexpr size_t kDownloadingSide = 2;
+  RGUIDetailListItem* StatusRowOf(const std::u16string& cloudPath,
+                                  std::u16string* mirrorPath = nullptr);
+  void WatchSideFolders();
+  bool SideFileExists(size_t side, const std::u16string& cloudPath);
+  RFolderWatch sideFolders;
+  // The skin the page last took whole.
+  std::u16string sSkinAtRebuild;
+  const RCloudDriveBaseAPI* pWatchedClient = nullptr;
+  std::u16string sWatchedFolder;
 
  private:
   void SyncThreadLoop();

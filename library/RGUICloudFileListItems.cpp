@@ -83,6 +83,7 @@ void RGUICloudFileList::LoadListSettings() {
     // Reads of another folder's rows are of no use now.
     RMapDetailsPool::GetInstance().CancelFor(this);
     detailsAsked.clear();
+    mapColours.clear();
     if (liveList) pDetailList->RemoveAllItems();
   }
   sFolderAtRebuild = sCurrentFolder;
@@ -94,6 +95,7 @@ void RGUICloudFileList::LoadListSettings() {
     if (liveList) pDetailList->RemoveAllItems();
     rowsByPath.clear();
     detailsAsked.clear();
+    mapColours.clear();
     return;
   }
   RemoveRowsNotInUse();
@@ -106,7 +108,13 @@ void RGUICloudFileList::LoadListSettings() {
   bReloadRequested.store(false);
   bReloadRequest.store(false);
   ShowFolderConflict();
-  ApplySkin();
+  // In the skin of the last rebuild only the new breadcrumb bar needs it:
+  // new rows took the skin when made and kept rows have theirs. A skin
+  // switched since is applied whole.
+  if (RGUIColorManager::GetInstance().GetCurrentSkin().name != sSkinAtRebuild)
+    ApplySkin();
+  else
+    ApplySkinToBar(true);
 }
 
 void RGUICloudFileList::BuildBreadcrumb() {
@@ -225,7 +233,7 @@ void RGUICloudFileList::ApplyDetailsResult(std::unique_ptr<RMapDetailsResult> re
     item->SetImageDeferred(result->picture);
   else
     item->SetImage(u"Icons/Colored/CautionGrey?Diffuse=0xFFFFFFFF");
-  item->SetBackgroundColor(result->background);
+  ShowMapColour(item, result->mapPath, result->background);
   SetItemStatus(ToCloudPath(result->mapPath));
 }
 

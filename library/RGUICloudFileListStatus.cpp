@@ -49,21 +49,27 @@ std::u16string RGUICloudFileList::ToCloudPath(const std::u16string& mirrorPath) 
 
 void RGUICloudFileList::SetItemStatus(const std::u16string& cloudPath) {
   if (pClient == nullptr) return;
+  // Only a row of the shown folder shows a status: for any other path
+  // nothing is looked at.
+  std::u16string local;
+  RGUIDetailListItem* item = StatusRowOf(cloudPath, &local);
+  if (item == nullptr) return;
   const int32_t state = pClient->GetFileState(cloudPath);
   std::u16string text;
   int code = 0;
+  if (state != 2 && state != 3) WatchSideFolders();
   if (state == 2) {
     text = Tr(u"Uploading");
   } else if (state == 3) {
     text = Tr(u"Downloading");
-  } else if (RFile::FileExists(pClient->GetConflictsFolder() + u"/" + cloudPath)) {
+  } else if (SideFileExists(kConflictsSide, cloudPath)) {
     text = Tr(u"File conflict") + u"!";
-  } else if (RFile::FileExists(pClient->GetUploadingFolder() + u"/" + cloudPath)) {
+  } else if (SideFileExists(kUploadingSide, cloudPath)) {
     text = Tr(u"Waiting to upload");
-  } else if (RFile::FileExists(pClient->GetDownloadingFolder() + u"/" + cloudPath)) {
+  } else if (SideFileExists(kDownloadingSide, cloudPath)) {
     text = Tr(u"Waiting to download");
   } else if (state == 0 || state == 1) {
-    const std::u16string local = ToLocalPath(cloudPath);
+    // The row's path is the mirror path (ToLocalPath).
     if (RFile::FileExists(local) || RFile::IsFolder(local))
       code = -1;
     else
@@ -73,18 +79,48 @@ void RGUICloudFileList::SetItemStatus(const std::u16string& cloudPath) {
                                             u"Editing"};
     text = state >= 4 && state <= 8 ? Tr(kBusy[state - 4]) : Tr(u"Not ready");
   }
-  SetItemStatusText(cloudPath, text, code);
+  item->SetStatusLine(text, code);
+}
+
+void RGUICloudFileList::WatchSideFolders() {
+  // The shown folder's counterparts in the side folders are watched, so
+  // that a row's status needs no disk check for a folder known to lack its
+  // file (they nearly always do).
+  if (pWatchedClient != pClient || sWatchedFolder != sCurrentFolder) {
+    const std::u16string folder = Normalised(sCurrentFolder);
+    std::vector<std::u16string> counterparts;
+    for (const std::u16string& root :
+         {pClient->GetConflictsFolder(), pClient->GetUploadingFolder(),
+          pClient->GetDownloadingFolder()})
+      counterparts.push_back(folder.empty() ? root : root + u"/" + folder);
+    sideFolders.Set(std::move(counterparts), pClient->GetServiceFolder());
+    pWatchedClient = pClient;
+    sWatchedFolder = sCurrentFolder;
+  }
+  sideFolders.Update();
+}
+
+bool RGUICloudFileList::SideFileExists(size_t side, const std::u16string& cloudPath) {
+  const std::u16string name = LastComponent(cloudPath);
+  if (sideFolders.Lacks(side, name)) return false;
+  return RFile::FileExists(sideFolders.GetFolders()[side] + u"/" + name);
+}
+
+RGUIDetailListItem* RGUICloudFileList::StatusRowOf(const std::u16string& cloudPath,
+                                                   std::u16string* mirrorPath) {
+  if (pClient == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList)) return nullptr;
+  const std::u16string local = pClient->GetLocalAppFolder() + u"/" + cloudPath;
+  // Only rows of the shown folder change.
+  if (FolderOf(local) != GetCurrentFullPath()) return nullptr;
+  RGUIDetailListItem* item = FindRow(local);
+  if (item == nullptr || !IsControlAlive(item, RGUIDetailListItem::kType)) return nullptr;
+  if (mirrorPath != nullptr) *mirrorPath = local;
+  return item;
 }
 
 void RGUICloudFileList::SetItemStatusText(const std::u16string& cloudPath,
                                           const std::u16string& text, int code) {
-  if (pClient == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
-  const std::u16string local = pClient->GetLocalAppFolder() + u"/" + cloudPath;
-  // Only rows of the shown folder change.
-  if (FolderOf(local) != GetCurrentFullPath()) return;
-  RGUIDetailListItem* item = FindRow(local);
-  if (item == nullptr || !IsControlAlive(item, RGUIDetailListItem::kType)) return;
-  item->SetStatusLine(text, code);
+  if (RGUIDetailListItem* item = StatusRowOf(cloudPath)) item->SetStatusLine(text, code);
 }
 
 void RGUICloudFileList::SetPendingAlert(const std::u16string& message,

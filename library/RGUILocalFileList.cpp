@@ -125,10 +125,7 @@ void RGUILocalFileList::ApplySkin() {
     SetBlockBackgroundColor(SkinContent());
     ApplySkinToBar();
   }
-  // Rows showing a map keep the map's colour.
-  for (const auto& [path, shown] : shownDetails) {
-    if (RGUIDetailListItem* row = FindRow(path)) row->SetBackgroundColor(shown.background);
-  }
+  ReapplyMapColours();
   sSkinAtRebuild = colours.GetCurrentSkin().name;
 }
 
@@ -282,6 +279,7 @@ void RGUILocalFileList::LoadListSettings() {
   if (liveList && sCurrentFolder != sFolderAtRebuild) {
     pDetailList->RemoveAllItems();
     shownDetails.clear();
+    mapColours.clear();
   }
   sFolderAtRebuild = sCurrentFolder;
   IndexShownRows();

@@ -348,7 +348,6 @@ class RGUILocalFileList : public RGUIBaseFileList {
   struct ShownDetails {
     int64_t fileTime = 0;
     uint64_t size = 0;
-    RColorRGBA background{255, 255, 255, 255};
     uint64_t creation = 0;
     uint64_t modification = 0;
     uint64_t nodeCount = 0;

@@ -107,12 +107,14 @@ RGUIDetailListItem* RGUILocalFileList::ApplyOneDetailsResult(
       (!read || pending->second == PendingRead{result->fileTime, result->fileSize}))
     detailsPending.erase(pending);
   // A failed read is tried again at the next rebuild.
-  if (!read)
+  if (!read) {
     shownDetails.erase(result->mapPath);
-  else
+    ForgetMapColour(result->mapPath);
+  } else {
     shownDetails[result->mapPath] =
-        ShownDetails{result->fileTime, result->fileSize,     result->background,
-                     result->creation, result->modification, result->nodeCount};
+        ShownDetails{result->fileTime,     result->fileSize,  result->creation,
+                     result->modification, result->nodeCount};
+  }
   RDetailListItemInfo info;
   info.sImage = result->picture;
   info.sTitle = result->title;
@@ -127,7 +129,7 @@ RGUIDetailListItem* RGUILocalFileList::ApplyOneDetailsResult(
   else
     row->SetImage(u"Icons/Colored/CautionGrey?Diffuse=0xFFFFFFFF");
   // A failed read keeps the skin's tile colour rather than a default.
-  if (!result->entries.empty()) row->SetBackgroundColor(result->background);
+  if (read) ShowMapColour(row, result->mapPath, result->background);
   // Laid out here, as its own tick would, so that the tick's budget pays
   // for the layout too; the list's pass then finds the row done.
   if (row->bNeedsLayout && row->bVisible && row->iWidth > 0 && row->iHeight > 0) {

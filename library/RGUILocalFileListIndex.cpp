@@ -360,6 +360,7 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
     if (kept && shown->second.fileTime == disk.modifiedTime && shown->second.size == disk.size)
       return item;
     shownDetails.erase(shown);
+    ForgetMapColour(path);
   }
   const PendingRead stamp{disk.modifiedTime, disk.size};
   if (auto pending = detailsPending.find(path);

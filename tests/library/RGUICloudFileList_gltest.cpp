@@ -5,12 +5,15 @@
 // folder; Escape through the page's input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../vevomap/document/MapTestSupport.h"
 #include "cloud/CloudTestSupport.h"
 #include "foundation/RTime.h"
+#include "foundation/RunSevenZip.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListItem.h"
 #include "gui/content/RGuiContentSetup.h"
@@ -299,6 +302,92 @@ TEST_F(CloudPageSheet, StatusLinesBreadcrumbAndNewMap) {
   EXPECT_EQ(N(page->GetCurrentPath()), "");
   EXPECT_TRUE(Key(9999));
   EXPECT_EQ(gCloseRequests, 1);
+}
+
+// A map whose root has a colour of its own, which its row takes.
+void PutColouredMap(const std::u16string& path) {
+  const std::string work = N(path) + ".parts";
+  locallist::Put(work + "/Header.xml",
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?><Header uNodeCount=\"3\" "
+                 "cBackgroundColor=\"40,160,90,255\"/>");
+  locallist::Put(work + "/Content.xml",
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content><Node/></Content>");
+  ASSERT_TRUE(ArchiveAddStored({locallist::W(work + "/Header.xml"),
+                                locallist::W(work + "/Content.xml")},
+                               path));
+  std::filesystem::remove_all(work);
+}
+
+// After a switch from Day to Night with rows present, and after a rebuild
+// of the folder in the new skin, every row has the colours of a row built
+// at Night: a map's row keeps its map's colour, a folder's the skin's.
+TEST_F(CloudPageSheet, ASkinSwitchGivesRowsTheColoursOfRowsBuiltInThatSkin) {
+  Seed();
+  for (const char16_t* name : {u"Green 1", u"Green 2"})
+    PutColouredMap(mirror + u"/A/" + name + u".nodl");
+  struct Row {
+    RColorRGBA back, title;
+  };
+  const auto rows = [&]() {
+    std::vector<std::pair<std::string, Row>> seen;
+    RGUIDetailList* list = page->GetDetailListControl();
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      RGUIDetailListItem* row = list->GetItem(i);
+      seen.push_back({N(row->GetHiddenInfo()), {row->GetBackgroundColor(), row->GetTitleColor()}});
+    }
+    return seen;
+  };
+  const auto colour = [](const RColorRGBA& c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a);
+  };
+  RGUIColorManager::GetInstance().SetSkin(u"Night");
+  page->ApplySkin();
+  SignIn();
+  page->NavigateTo(mirror + u"/A", true);
+  SettleDetails();
+  const auto built = rows();
+  ASSERT_EQ(built.size(), 13u);
+  const ImageProbe::Picture fresh = Shot("cloud_page_rows_built");
+
+  page->NavigateTo(mirror, true);
+  RGUIColorManager::GetInstance().SetSkin(u"Day");
+  page->ApplySkin();
+  page->NavigateTo(mirror + u"/A", true);
+  SettleDetails();
+  RGUIColorManager::GetInstance().SetSkin(u"Night");
+  page->ApplySkin();
+  Settle(4);
+  for (const char* step : {"switched", "rebuilt"}) {
+    SCOPED_TRACE(step);
+    if (std::string(step) == "rebuilt") {
+      page->LoadListSettings();
+      SettleDetails();
+    }
+    const auto now = rows();
+    ASSERT_EQ(now.size(), built.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i].first, built[i].first);
+      EXPECT_EQ(colour(now[i].second.back), colour(built[i].second.back)) << now[i].first;
+      EXPECT_EQ(colour(now[i].second.title), colour(built[i].second.title)) << now[i].first;
+    }
+    const ImageProbe::Picture p = Shot(std::string("cloud_page_rows_") + step);
+    int differing = 0;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const uint8_t* a = fresh.At(x, y);
+        const uint8_t* b = p.At(x, y);
+        if (std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) > 8)
+          ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  const auto green = std::find_if(built.begin(), built.end(), [](const auto& row) {
+    return row.first.find("Green 1") != std::string::npos;
+  });
+  ASSERT_NE(green, built.end());
+  EXPECT_EQ(colour(green->second.back), "40,160,90,255");
 }
 
 TEST_F(CloudPageSheet, MenusOnScreen) {

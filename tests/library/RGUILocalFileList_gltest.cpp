@@ -448,6 +448,17 @@ TEST_F(LocalListSheet, ASkinSwitchDrawsTheListAsAStartInThatSkin) {
     ASSERT_TRUE(FramesUntilDetailsShown());
     Frames(20);  // the rows' slide in has ended
     const ImageProbe::Picture fresh = Picture("SkinFresh_" + std::to_string(layout));
+    // A map's row shows the map's colour, a folder's the skin's.
+    const auto backs = [&]() {
+      std::vector<uint32_t> seen;
+      RGUIDetailList* list = Page()->GetDetailListControl();
+      for (int i = 0; i < list->GetItemCount(); ++i) {
+        const RColorRGBA c = list->GetItem(i)->GetBackgroundColor();
+        seen.push_back(uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a);
+      }
+      return seen;
+    };
+    const std::vector<uint32_t> freshBacks = backs();
     testApp->ClearView();
 
     RGUIColorManager::GetInstance().SetSkin(u"Day");
@@ -459,6 +470,7 @@ TEST_F(LocalListSheet, ASkinSwitchDrawsTheListAsAStartInThatSkin) {
     ASSERT_TRUE(view->OnCommand(299, nullptr, nullptr, nullptr));
     Frames(20);
     const ImageProbe::Picture switched = Picture("SkinSwitched_" + std::to_string(layout));
+    EXPECT_EQ(backs(), freshBacks);
     // The bars (the app bar, the folder's breadcrumb, the drive tabs) and
     // the page below the rows; the rows' details load at their own pace.
     int differing = 0;
