@@ -480,15 +480,19 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     if (!Main_LoopIteration()) break;
     const bool drew = Main_GetLastDrawTime() != lastDraw;
     const double now = Seconds(CLOCK_MONOTONIC);
+    // A frame shows from its swap: the iteration then waits for the next
+    // frame (up to 200 ms when nothing more is asked for).
+    const double shown =
+        drew ? now - static_cast<double>(Main_GetTickCount() - Main_GetLastSwapTime()) / 1e3 : now;
     if (tHome == 0 && !app->IsLoadingAssets() && app->GetView() && app->GetView()->IsBuilt() &&
         drew)
-      tHome = now;
+      tHome = shown;
     const bool tree = editor && treeAt.load() != 0;
     if (editor && tJobEnd == 0 && editor->tLoadedTime != 0) tJobEnd = now;
     if (tree && tLayout == 0 && IsLaidOut(editor, laidOutNodes)) tLayout = now;
     if (drew) {
       Frame frame;
-      frame.t = now;
+      frame.t = shown;
       const double main1 = Seconds(CLOCK_THREAD_CPUTIME_ID);
       const double process1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
       frame.mainMs = (main1 - main0) * 1e3;
@@ -516,12 +520,12 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       }
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
-      if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = now;
+      if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = shown;
       if (mapFrame < 0 && (editor ? tree && editor->IsShown() &&
                                         RVevoMapDrawing::DrawsEditor(editor)
                                   : tHome != 0)) {
         mapFrame = static_cast<int>(frames.size()) - 1;
-        tMapFrame = now;
+        tMapFrame = shown;
         if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
           WritePicture(shot);
       }
