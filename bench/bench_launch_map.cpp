@@ -182,6 +182,33 @@
 // in view already): long_title final picture 5.54 s, peak RSS 308 MiB;
 // long_word 4.97 s, 314 MiB (goal under 5 s and 600 MB). The laid-out
 // title's frame: bench_map_draw BM_FrameLongTitle.
+// Then each frame timed at its swap (it had been timed after the loop's
+// wait for the next frame: up to 200 ms after the final picture, the
+// "pause" before the home screen's last step), a fade's frame running the
+// update that advances the frame clock (each 25-alpha step 30 ms apart in
+// one frame, not 33 ms apart with frames between that drew the old step),
+// the job's dialog, the top layer and controls no view holds marking only
+// what lies over the map, a change after frames at rest keeping the map's
+// copy at once, and the canvas's scroll bars drawn over the copy (at
+// 50,000 nodes their eleven-step fade-in drew the whole map at each step).
+// Five runs each, interleaved, at load 29-40 on 8 cores, min / median:
+//   home screen   final picture 1.02 / 1.10 -> 0.69 / 1.26 s (the home
+//                 frame's own start spreads with the load; 12-41 frames
+//                 after it in both)
+//   10,000 nodes  map draws after the first map frame 6-7 -> 2-5; their
+//                 main-thread CPU 158-234 -> 89-160 ms; final picture
+//                 1.36 / 2.09 -> 1.34 / 1.53 s
+//   50,000 nodes  map draws after the first map frame 11-15 -> 2-3; their
+//                 main-thread CPU 348-535 -> 119-181 ms; first map frame to
+//                 final picture 0.75 / 0.84 -> 0.57 / 0.63 s; final picture
+//                 3.68 / 3.98 -> 3.24 / 3.78 s
+//   final pictures of the home screen and the 1,000- and 10,000-node maps,
+//   Day and Night, byte for byte the same. What is left after the first
+//   map frame: the navigation bar's slide into view, which starts there (the
+//   editor's frame step waits for the job) and moves an eighth of the rest,
+//   at least half a pixel, a frame: some 26 frames, 0.42 s at 16 ms; the
+//   map drawn again for the messages of the job's end (the scroll bars'
+//   positions, the open's end), whose delivery marks everything.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
