@@ -10,6 +10,7 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -225,31 +226,37 @@ bool RGUIProcessDialog::Tick() {
     if (RProcessInterface::IsChanged(key) && IsControlAlive(this)) DeleteLater();
     return false;
   }
-  const RRectF sr = GetSavedScreenRect(false);
-  if (sr.top != rLastScreen.top || sr.left != rLastScreen.left ||
-      sr.bottom != rLastScreen.bottom || sr.right != rLastScreen.right) {
-    Invalidate();
-  }
-  RInput::MarkActivity();
+  bool result = false;
+  {
+    // What the dialog changes of itself lies over the views (a map under
+    // it may be copied); its end reaches them as a message.
+    RFrameDamage::OverlayScope over;
+    const RRectF sr = GetSavedScreenRect(false);
+    if (sr.top != rLastScreen.top || sr.left != rLastScreen.left ||
+        sr.bottom != rLastScreen.bottom || sr.right != rLastScreen.right) {
+      Invalidate();
+    }
+    RInput::MarkActivity();
 
-  const std::u16string title = RProcessInterface::GetTitle(key);
-  if (title != txtTitle.GetText()) txtTitle.SetText(title);
-  if (!bCancelAsked) {
-    const std::u16string message = RProcessInterface::GetMessage(key);
-    if (message != txtMessage.GetText()) txtMessage.SetText(message);
+    const std::u16string title = RProcessInterface::GetTitle(key);
+    if (title != txtTitle.GetText()) txtTitle.SetText(title);
+    if (!bCancelAsked) {
+      const std::u16string message = RProcessInterface::GetMessage(key);
+      if (message != txtMessage.GetText()) txtMessage.SetText(message);
+    }
+    const int32_t progress = RProcessInterface::GetProgress(key);
+    if (pBar && IsControlAlive(pBar) && static_cast<float>(progress) != pBar->fVal) {
+      pBar->fVal = static_cast<float>(progress);
+      pBar->Invalidate();
+    }
+    // The busy indicator and the bar trade places as the job's flag changes.
+    if (pBusy && IsControlAlive(pBusy) &&
+        pBusy->bVisible != RProcessInterface::IsIndeterminate(key)) {
+      Invalidate();
+    }
+    result = RGUIControl::Tick();
+    TickChildren();
   }
-  const int32_t progress = RProcessInterface::GetProgress(key);
-  if (pBar && IsControlAlive(pBar) && static_cast<float>(progress) != pBar->fVal) {
-    pBar->fVal = static_cast<float>(progress);
-    pBar->Invalidate();
-  }
-  // The busy indicator and the bar trade places as the job's flag changes.
-  if (pBusy && IsControlAlive(pBusy) &&
-      pBusy->bVisible != RProcessInterface::IsIndeterminate(key)) {
-    Invalidate();
-  }
-  const bool result = RGUIControl::Tick();
-  TickChildren();
 
   // Only the job's own end state ends the dialog; a cancel request is none.
   if (!RProcessInterface::IsChanged(key)) return result;

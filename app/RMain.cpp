@@ -50,6 +50,9 @@ std::unique_ptr<Platform::SingleInstance>& Instance() {
 // only then (glfwPostEmptyEvent is the one call any thread may make).
 std::atomic<bool> g_glfwReady{false};
 std::atomic<bool> g_raiseRequested{false};
+// When the last drawn frame was handed to the window: the wait for the next
+// frame follows, so a frame shows from here, not from the iteration's end.
+std::atomic<int64_t> g_lastSwap{0};
 
 std::string ResolveUtf8(const std::string& path) {
   if (path.empty()) return {};
@@ -327,6 +330,8 @@ int Main_Start(int argc, char** argv) {
   return -1;
 }
 
+int64_t Main_GetLastSwapTime() { return g_lastSwap.load(); }
+
 bool Main_LoopIteration() {
   GLFWwindow* window = GetMainWindow();
   if (!window) return false;
@@ -346,7 +351,10 @@ bool Main_LoopIteration() {
   int width = 0, height = 0;
   if (KnownClientSize(window, width, height)) ResizeIfChanged(width, height);
   // An idle frame draws nothing and keeps the picture shown.
-  if (Main_OnTick()) glfwSwapBuffers(window);
+  if (Main_OnTick()) {
+    glfwSwapBuffers(window);
+    g_lastSwap.store(Main_GetTickCount());
+  }
   WaitForNextFrame(frameStart);
   return true;
 }

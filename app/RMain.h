@@ -109,6 +109,9 @@ bool Main_IsRedrawDue(int64_t now, int64_t lastDraw, int64_t lastMarkedDraw, boo
 // last one drawn because something marked it rather than for safety.
 int64_t Main_GetLastDrawTime();
 int64_t Main_GetLastMarkedDrawTime();
+// The clock value at which the last drawn frame was swapped to the window
+// (0 before the first): the loop's wait for the next frame comes after it.
+int64_t Main_GetLastSwapTime();
 
 // ---- Frame tick and resize step (main thread) ----
 // One frame: deletion step and top-layer queue, then (when half the frame

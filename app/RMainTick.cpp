@@ -151,7 +151,13 @@ bool Main_OnTick() {
   const int64_t now = Main_GetTickCount();
   const int64_t interval =
       Main_UpdateInterval(RAppClock::GetFrameTime(), RInput::GetLastActivity());
-  if (Main_IsUpdateDue(now, g_lastUpdate.load(), interval)) {
+  // A frame asked for by now (a fade's next step, a sheet's next picture)
+  // shows a step the frame clock must reach: at the idle pace the update
+  // would wait up to 33 ms, the frame would draw the old step and ask for
+  // itself again, and each 30 ms step would take 33 ms and spare frames.
+  const int64_t request = RFrameDamage::GetRequestTime();
+  const bool requestDue = request != 0 && request <= now;
+  if (requestDue || Main_IsUpdateDue(now, g_lastUpdate.load(), interval)) {
     g_lastUpdate.store(now);
     {
       RFramePhases::Scope phase(RFramePhases::kUploads);

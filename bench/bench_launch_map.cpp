@@ -209,6 +209,33 @@
 //   the same; of the 20,000-node pile (Night) the same below the top edge's
 //   strip, which is gone after (the pile's top title differs from run to
 //   run, with either build).
+// Then each frame timed at its swap (it had been timed after the loop's
+// wait for the next frame: up to 200 ms after the final picture, the
+// "pause" before the home screen's last step), a fade's frame running the
+// update that advances the frame clock (each 25-alpha step 30 ms apart in
+// one frame, not 33 ms apart with frames between that drew the old step),
+// the job's dialog, the top layer and controls no view holds marking only
+// what lies over the map, a change after frames at rest keeping the map's
+// copy at once, and the canvas's scroll bars drawn over the copy (at
+// 50,000 nodes their eleven-step fade-in drew the whole map at each step).
+// Five runs each, interleaved, at load 29-40 on 8 cores, min / median:
+//   home screen   final picture 1.02 / 1.10 -> 0.69 / 1.26 s (the home
+//                 frame's own start spreads with the load; 12-41 frames
+//                 after it in both)
+//   10,000 nodes  map draws after the first map frame 6-7 -> 2-5; their
+//                 main-thread CPU 158-234 -> 89-160 ms; final picture
+//                 1.36 / 2.09 -> 1.34 / 1.53 s
+//   50,000 nodes  map draws after the first map frame 11-15 -> 2-3; their
+//                 main-thread CPU 348-535 -> 119-181 ms; first map frame to
+//                 final picture 0.75 / 0.84 -> 0.57 / 0.63 s; final picture
+//                 3.68 / 3.98 -> 3.24 / 3.78 s
+//   final pictures of the home screen and the 1,000- and 10,000-node maps,
+//   Day and Night, byte for byte the same. What is left after the first
+//   map frame: the navigation bar's slide into view, which starts there (the
+//   editor's frame step waits for the job) and moves an eighth of the rest,
+//   at least half a pixel, a frame: some 26 frames, 0.42 s at 16 ms; the
+//   map drawn again for the messages of the job's end (the scroll bars'
+//   positions, the open's end), whose delivery marks everything.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
@@ -507,15 +534,19 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     if (!Main_LoopIteration()) break;
     const bool drew = Main_GetLastDrawTime() != lastDraw;
     const double now = Seconds(CLOCK_MONOTONIC);
+    // A frame shows from its swap: the iteration then waits for the next
+    // frame (up to 200 ms when nothing more is asked for).
+    const double shown =
+        drew ? now - static_cast<double>(Main_GetTickCount() - Main_GetLastSwapTime()) / 1e3 : now;
     if (tHome == 0 && !app->IsLoadingAssets() && app->GetView() && app->GetView()->IsBuilt() &&
         drew)
-      tHome = now;
+      tHome = shown;
     const bool tree = editor && treeAt.load() != 0;
     if (editor && tJobEnd == 0 && editor->tLoadedTime != 0) tJobEnd = now;
     if (tree && tLayout == 0 && IsLaidOut(editor, laidOutNodes)) tLayout = now;
     if (drew) {
       Frame frame;
-      frame.t = now;
+      frame.t = shown;
       const double main1 = Seconds(CLOCK_THREAD_CPUTIME_ID);
       const double process1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
       frame.mainMs = (main1 - main0) * 1e3;
@@ -543,12 +574,12 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       }
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
-      if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = now;
+      if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = shown;
       if (mapFrame < 0 && (editor ? tree && editor->IsShown() &&
                                         RVevoMapDrawing::DrawsEditor(editor)
                                   : tHome != 0)) {
         mapFrame = static_cast<int>(frames.size()) - 1;
-        tMapFrame = now;
+        tMapFrame = shown;
         if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
           WritePicture(shot);
       }

@@ -41,6 +41,8 @@ void RFrameDamage::Mark() {
   if (!t_overlay) g_layerMarked.store(true, std::memory_order_relaxed);
 }
 
+void RFrameDamage::MarkOverLayer() { g_marked.store(true, std::memory_order_relaxed); }
+
 void RFrameDamage::MarkAt(int64_t clock) {
   if (clock <= 0) clock = 1;
   Request(g_request, clock);
@@ -67,6 +69,10 @@ bool RFrameDamage::IsLayerMarked() { return g_layerMarked.load(); }
 void RFrameDamage::BeginOverlay() { t_overlay = true; }
 
 void RFrameDamage::EndOverlay() { t_overlay = false; }
+
+RFrameDamage::OverlayScope::OverlayScope() : m_was(t_overlay) { t_overlay = true; }
+
+RFrameDamage::OverlayScope::~OverlayScope() { t_overlay = m_was; }
 
 bool RFrameDamage::IsMarked() { return g_marked.load(); }
 

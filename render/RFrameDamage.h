@@ -28,6 +28,9 @@ class RFrameDamage {
   // earliest request wins.
   static void MarkAt(int64_t clock);
   static void MarkChange();
+  // Mark for a change drawn over the layer only (a dialog over the map
+  // went): the frame draws, the layer may be copied.
+  static void MarkOverLayer();
 
   // Whether a frame at `now` draws: the mark was set or a request is due.
   // Clears both (a request not yet due stays). Called before drawing, so
@@ -50,6 +53,18 @@ class RFrameDamage {
   // From the layer's end to the frame's end (EndDraw ends it too).
   static void BeginOverlay();
   static void EndOverlay();
+  // The overlay for a scope (a control over the views ticking), as it was
+  // after it.
+  class OverlayScope {
+   public:
+    OverlayScope();
+    ~OverlayScope();
+    OverlayScope(const OverlayScope&) = delete;
+    OverlayScope& operator=(const OverlayScope&) = delete;
+
+   private:
+    bool m_was;
+  };
 
   // The frame tick brackets its drawing with these.
   static void BeginDraw();

@@ -174,10 +174,24 @@ RGUIControl* OwningParent(const RGUIControl* control) {
   return parent;
 }
 
+// Whether a live control is drawn over the app views or not at all (lock
+// held): a top-layer control or one inside it, or one whose topmost live
+// ancestor is no app view (a docked slide-in, a part whose owner went).
+bool IsOverTheViewsLocked(const Registry& r, const RGUIControl* control) {
+  if (!IsLiveLocked(control)) return true;
+  for (const RGUIControl* c = control; c != nullptr;) {
+    if (r.topLayer.count(c) != 0) return true;
+    if (r.appViews.count(const_cast<RGUIControl*>(c)) != 0) return false;
+    c = OwningParent(c);
+  }
+  return true;
+}
+
 void RemoveFromTopLayerLocked(const RGUIControl* control) {
   Registry& r = Reg();
   if (r.topLayer.erase(control) == 0) return;
-  RFrameDamage::Mark();
+  // The top layer is drawn over the views.
+  RFrameDamage::MarkOverLayer();
   const auto it = std::find(r.topLayerOrder.begin(), r.topLayerOrder.end(), control);
   if (it != r.topLayerOrder.end()) r.topLayerOrder.erase(it);
 }
@@ -338,7 +352,7 @@ void ProcessTopLayerQueue() {
     RemoveFromTopLayerLocked(control);
     r.topLayer.insert(control);
     r.topLayerOrder.push_back(control);
-    RFrameDamage::Mark();
+    RFrameDamage::MarkOverLayer();
   }
 }
 
@@ -351,7 +365,17 @@ void DeleteQueuedControls() {
   if (r.pending.empty()) return;
   // A saving editor still reads its controls: the whole queue waits.
   if (hooks.isAnyDocumentEditorBusy && hooks.isAnyDocumentEditorBusy()) return;
-  RFrameDamage::Mark();
+  // Controls that no view holds (a dialog of the top layer, the parts it
+  // leaves) are drawn over the views, if at all: their going leaves the
+  // layer a frame may copy (the map) as it was.
+  const bool overViews = std::all_of(r.pending.begin(), r.pending.end(), [&r](const auto& item) {
+    return IsOverTheViewsLocked(r, item.second.control);
+  });
+  if (overViews) {
+    RFrameDamage::MarkOverLayer();
+  } else {
+    RFrameDamage::Mark();
+  }
 
   // The batch is what is queued now, in queue order; controls queued while
   // it runs (by destructors or OnDeleteLater) wait for the next step.

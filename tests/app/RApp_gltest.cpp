@@ -19,6 +19,7 @@
 #include "AppTestSupport.h"
 #include "app/RApp.h"
 #include "app/RAppView.h"
+#include "app/RGUIProcessDialog.h"
 #include "app/RGUIProcessSlideIn.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
@@ -424,6 +425,70 @@ TEST_F(RAppGlTest, AProgressStripsStepsLeaveTheViewsUnderItUnchanged) {
   EXPECT_GT(strip->pBar->fVal, 10);
   strip->Dismiss();
   DeleteQueuedControls();
+}
+
+TEST_F(RAppGlTest, AJobDialogsTicksLeaveTheViewsUnderItUnchanged) {
+  VevoMapApp* app = StartApp();
+  for (int i = 0; i < 100 && app->IsLoadingAssets(); ++i) Frame();
+  ASSERT_FALSE(app->IsLoadingAssets());
+  auto* dialog = new RGUIProcessDialog(false, 1, 2, 3, nullptr, true);
+  const RProcessInterface::Key key = dialog->GetJobKey();
+  for (int i = 0; i < 5; ++i) Frame();
+  for (int i = 0; i < 8; ++i) {
+    Frame();
+    RFrameDamage::TakeLayerChange();
+    RProcessInterface::SetProgress(key, 10 + 5 * i);
+    RProcessInterface::SetMessage(key, u"step " + RStringUtils::ToUTF16(std::to_string(i)));
+    g_now.fetch_add(70);
+    app->Update();
+    EXPECT_TRUE(RFrameDamage::IsMarked()) << "step " << i;
+    EXPECT_FALSE(RFrameDamage::TakeLayerChange()) << "step " << i;
+  }
+  EXPECT_GT(dialog->pBar->fVal, 10);
+  dialog->Dismiss();
+  DeleteQueuedControls();
+}
+
+TEST_F(RAppGlTest, ControlsNoViewHoldsGoWithoutChangingTheViewsUnderThem) {
+  VevoMapApp* app = StartApp();
+  for (int i = 0; i < 100 && app->IsLoadingAssets(); ++i) Frame();
+  ASSERT_FALSE(app->IsLoadingAssets());
+  VevoMapView* view = app->GetView();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    const char* name;
+    std::function<RGUIControl*()> make;
+    bool changesTheViews;
+  };
+  const Case cases[] = {
+      {"a dialog of the top layer",
+       [] {
+         auto* dialog = new RGUIPanel(false);
+         AddToTopLayer(dialog);
+         ProcessTopLayerQueue();
+         return dialog;
+       }},
+      {"a part whose owner went", [] { return new RGUIPanel(false); }},
+      {"a view's own child",
+       [view] {
+         auto* child = new RGUIPanel(false);
+         view->AddChild(child);
+         return child;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIControl* control = c.make();
+    for (int i = 0; i < 3; ++i) Frame();
+    RFrameDamage::Take(g_now.load());
+    RFrameDamage::TakeLayerChange();
+    control->DeleteLater();
+    DeleteQueuedControls();
+    EXPECT_TRUE(RFrameDamage::IsMarked()) << "the frame after it draws";
+    EXPECT_EQ(RFrameDamage::TakeLayerChange(), c.changesTheViews);
+    for (int step = 0; step < 4 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+  }
 }
 
 TEST_F(RAppGlTest, TheHomeScreenMakesTexturesOnlyForTheImagesItDraws) {

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "gui/core/RScreenScale.h"
 #include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
+#include "render/RSprite.h"
 #include "render/RShaderPrograms.h"
 #include "support/GLHarness.h"
 
@@ -292,6 +294,30 @@ TEST_F(RMainRedraw, AnimationsThatMoveWhileDrawingAskForTheirNextFrame) {
   app->duringDraw = [] { RFrameDamage::MarkChange(); };
   EXPECT_TRUE(Tick(100));  // the sweep's last request
   EXPECT_FALSE(Tick(100));
+  EXPECT_FALSE(Tick(100));
+}
+
+TEST_F(RMainRedraw, AFadeShowsEachStepInOneFrameThirtyMillisecondsApart) {
+  // The loop at rest, woken when the fade's requested frame is due.
+  RSprite sprite;
+  sprite.tFadeTime = Main_GetTickCount() - 1000;
+  std::vector<int> shown;
+  std::vector<int64_t> clocks;
+  app->duringDraw = [&] {
+    sprite.UpdateAlpha();
+    shown.push_back(sprite.uCurrentAlpha);
+    clocks.push_back(RAppClock::GetFrameTime());
+  };
+  RFrameDamage::Mark();
+  ASSERT_TRUE(Tick(16));
+  for (int i = 0; i < 200 && sprite.uCurrentAlpha != 255; ++i) {
+    const int64_t request = RFrameDamage::GetRequestTime();
+    ASSERT_NE(request, 0) << "the fade asked for no next frame";
+    Tick(std::max<int64_t>(1, request - Main_GetTickCount()));
+  }
+  const std::vector<int> steps = {25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 255};
+  EXPECT_EQ(shown, steps);
+  for (size_t i = 1; i < clocks.size(); ++i) EXPECT_EQ(clocks[i] - clocks[i - 1], 30) << i;
   EXPECT_FALSE(Tick(100));
 }
 

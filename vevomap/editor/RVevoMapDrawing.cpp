@@ -254,12 +254,19 @@ void DrawScreenDialogs(RGUIVevoMapEditor* editor, const RRectF& own, float scale
 // changed (no mark or request outside what is drawn over it), a frame
 // copies it back instead of drawing every node again: the buttons and
 // panels fading in over a map just opened redraw only themselves. The
-// second unchanged frame in a row keeps the copy, so a map that changes
-// with every frame (a pan, a zoom) pays for no copies.
+// first changed frame after one at rest keeps the copy, and so does the
+// first unchanged one after changes, so a map that changes with every frame
+// (a pan, a zoom) pays for one copy at its start.
 struct MapCopy {
   RScreenCopy copy;
   const RGUIVevoMapEditor* editor = nullptr;
   RRectF rect;
+  // The view the copy shows: a pass that draws the map otherwise (a
+  // preview rendered while a frame draws, whose marks do not count) must
+  // not find it.
+  float scale = 0;
+  float zoom = 0;
+  RPointF scroll;
   // Frames in a row that drew a changed map: past a second of them (a pan,
   // a zoom) the texture goes.
   int changedFrames = 0;
@@ -285,12 +292,18 @@ void DrawMapOrCopy(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
   if (!DrawsOnScreen()) {
     RFramePhases::Count(RFramePhases::kMapDraw);
     RVevoMapDrawing::DrawMap(editor, own, scale);
+    RVevoMapDrawing::DrawMapOverlays(editor, own, scale);
     return;
   }
   MapCopy& last = TheMapCopy();
+  const RGUIPanel* canvas = editor->GetCanvas();
+  const float zoom = canvas ? canvas->GetZoomValue() : 0.0f;
+  const RPointF scroll = canvas ? canvas->GetScrollPosition() : RPointF{};
   const bool changed = RFrameDamage::TakeLayerChange() || last.editor != editor ||
                        last.rect.left != own.left || last.rect.top != own.top ||
-                       last.rect.right != own.right || last.rect.bottom != own.bottom;
+                       last.rect.right != own.right || last.rect.bottom != own.bottom ||
+                       last.scale != scale || last.zoom != zoom || last.scroll.x != scroll.x ||
+                       last.scroll.y != scroll.y;
   if (changed || !last.copy.Restore()) {
     RFramePhases::Count(RFramePhases::kMapDraw);
     RVevoMapDrawing::DrawMap(editor, own, scale);
@@ -299,14 +312,27 @@ void DrawMapOrCopy(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
       last.copy.Capture();
     } else if (last.editor != editor || ++last.changedFrames > kChangedFramesBeforeRelease) {
       last.copy.Drop();
+    } else if (last.changedFrames == 1) {
+      // A change after frames at rest (a message, a dialog gone) is most
+      // often the only one: kept now, the next frame copies it instead of
+      // drawing the map once more to keep it.
+      last.copy.Capture();
     } else {
       last.copy.Invalidate();
     }
     last.editor = editor;
     last.rect = own;
+    last.scale = scale;
+    last.zoom = zoom;
+    last.scroll = scroll;
+  } else {
+    last.changedFrames = 0;
   }
-  // What the frame draws from here on lies over the map.
+  // What the frame draws from here on lies over the map: the canvas's
+  // scroll bars first (fading in over a map just opened, they would draw
+  // it again at each step).
   RFrameDamage::BeginOverlay();
+  RVevoMapDrawing::DrawMapOverlays(editor, own, scale);
 }
 
 // While a map is read or built, its canvas's background, whole already, is
@@ -388,6 +414,12 @@ void RVevoMapDrawing::DrawMap(RGUIVevoMapEditor* editor, const RRectF& own, floa
     canvas->EndContentTransform(canvasRect, contentScale);
     SetClipRect(saved);
   }
+}
+
+void RVevoMapDrawing::DrawMapOverlays(RGUIVevoMapEditor* editor, const RRectF& own,
+                                      float scale) {
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (!canvas || !IsControlAlive(canvas, kAnyControlType)) return;
   RRectF r = own;
   canvas->DrawOverlays(r, scale);
 }

@@ -89,8 +89,10 @@ class RVevoMapDrawing {
   // bars and buttons in the states that use them, and its side editors.
   static void DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale);
   // The canvas with the selected node over everything else; own is the
-  // editor's rectangle.
+  // editor's rectangle. Its scroll bars and zoom button go over it after
+  // (DrawMapOverlays): a frame may copy the map without them.
   static void DrawMap(RGUIVevoMapEditor* editor, const RRectF& own, float scale);
+  static void DrawMapOverlays(RGUIVevoMapEditor* editor, const RRectF& own, float scale);
   static void DrawNode(RGUIVevoMapNode* node, RRectF& rect, float scale);
   static void DrawPass(RGUIVevoMapNodeChild* child, RRectF& rect, float scale, bool backdrop,
                        bool content, bool selection);

@@ -117,6 +117,25 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   EXPECT_LT(mapDrawsComplete, drawnComplete)
       << drawnComplete << " frames drew the map " << mapDrawsComplete << " times";
 
+  // A single change to the map after frames at rest (a message, a control
+  // under it gone) draws it once: the frames after it copy it, none draws
+  // it again only to keep it.
+  RFramePhases::Enable(true);
+  for (int i = 0; i < 3; ++i) {
+    RFrameDamage::MarkOverLayer();
+    Tick();
+  }
+  RFramePhases::Clear();
+  RFrameDamage::MarkLayerChange();
+  RFrameDamage::Mark();
+  ASSERT_TRUE(Tick());
+  for (int i = 0; i < 3; ++i) {
+    RFrameDamage::MarkOverLayer();
+    ASSERT_TRUE(Tick());
+  }
+  EXPECT_EQ(RFramePhases::Get(RFramePhases::kMapDraw).count, 1);
+  RFramePhases::Enable(false);
+
   // The map as it ends, fitted into the view.
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
