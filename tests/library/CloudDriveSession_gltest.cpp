@@ -290,6 +290,13 @@ class CloudDriveSession : public LocalListSheet {
     if (!syncClockRuns || page == nullptr || !page->IsSyncRunning()) return;
     const int64_t waits = page->CountSyncWaits();
     if (waits <= seenWaits) return;
+    // Held: the wait between two rounds is left to last (the flag is set
+    // before that wait is entered and cleared after it ends); a pass's own
+    // waits still end, so the pass completes first.
+    if (holdBetweenRounds && page->IsBetweenRounds()) {
+      heldBetweenRounds = true;
+      return;
+    }
     seenWaits = waits;
     g_syncNow += page->GetSyncWaitLog().back();
     page->WakeSyncThread();
@@ -522,13 +529,14 @@ class CloudDriveSession : public LocalListSheet {
            // back to back on this clock) would refuse the delete as a user
            // is refused during a listing, and its row updates could close
            // the row's menu.
-           syncClockRuns = false;
+           holdBetweenRounds = true;
+           heldBetweenRounds = false;
            ASSERT_TRUE(FramesUntil([&] {
              RCloudDriveBaseAPI* client = Cloud()->GetCloudClient();
-             return CloudRow(Mirror("Trip(2).nodl")) != nullptr && RowsSettled() &&
-                    client->GetFileState(u"Trip(2).nodl") == 1 && Cloud()->IsBetweenRounds() &&
+             return heldBetweenRounds && CloudRow(Mirror("Trip(2).nodl")) != nullptr &&
+                    RowsSettled() && client->GetFileState(u"Trip(2).nodl") == 1 &&
                     client->IsEnumerationComplete() && !client->IsEnumerating();
-           })) << State() << " copy state "
+           })) << State() << " held " << heldBetweenRounds << " copy state "
                << Cloud()->GetCloudClient()->GetFileState(u"Trip(2).nodl");
            RGUIDetailListItem* row = CloudRow(Mirror("Trip(2).nodl"));
            Click(row->GetSubMenuButton());
@@ -567,7 +575,7 @@ class CloudDriveSession : public LocalListSheet {
                << Cloud()->GetCloudClient()->GetFileState(u"Trip(2).nodl") << " waiting copy "
                << fs::exists(data + "/" + N(side->FolderName()) + "/Uploading/Trip(2).nodl")
                << " trash " << Tree(data + "/" + N(side->FolderName()) + "/Trash", {}).size();
-           syncClockRuns = true;
+           holdBetweenRounds = false;
            // The Recover entry of the settings menu lists the Trash.
            ASSERT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
            Frames(6);
@@ -613,6 +621,9 @@ class CloudDriveSession : public LocalListSheet {
   std::atomic<int> browserOpened{0};
   int64_t seenWaits = 0;
   bool syncClockRuns = true;
+  // The sync thread kept in the wait between its rounds, and whether it is.
+  bool holdBetweenRounds = false;
+  bool heldBetweenRounds = false;
 };
 
 TEST_F(CloudDriveSession, Dropbox) {
