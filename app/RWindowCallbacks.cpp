@@ -51,10 +51,33 @@ void NoteLockMods(int mods) { g_lastLockMods = mods & (kModCapsLock | kModNumLoc
 
 int64_t Now() { return RAppClock::GetFrameTime(); }
 
+// Where the last cursor report put the pointer in its window. GLFW reports
+// a move (and the position on entering) before the press or wheel turn it
+// leads to, but passes no position with those; asking the window system
+// instead gives where the pointer is by the time the report is handled,
+// which on a busy machine (or with another client moving the pointer) is
+// no longer where the user pressed.
+struct PointerReport {
+  GLFWwindow* window = nullptr;
+  double x = 0;
+  double y = 0;
+};
+PointerReport g_pointer;
+
+void PointerPosition(GLFWwindow* window, double& x, double& y) {
+  if (window != nullptr && window == g_pointer.window) {
+    x = g_pointer.x;
+    y = g_pointer.y;
+    return;
+  }
+  glfwGetCursorPos(window, &x, &y);
+}
+
 }  // namespace
 
 void Main_InstallWindowCallbacks(GLFWwindow* window) {
   if (window == nullptr) return;
+  g_pointer = {};
   glfwSetInputMode(window, GLFW_LOCK_KEY_MODS, GLFW_TRUE);
   glfwSetKeyCallback(window, Main_OnKey);
   glfwSetCharCallback(window, Main_OnChar);
@@ -77,11 +100,12 @@ void Main_OnMouseButton(GLFWwindow* window, int button, int action, int mods) {
   if (Translator().ShouldDropMouse()) return;
   double x = 0;
   double y = 0;
-  glfwGetCursorPos(window, &x, &y);
+  PointerPosition(window, x, y);
   Push(Translator().MouseButton(button, action, mods, x, y, Now()));
 }
 
 void Main_OnCursorPos(GLFWwindow* window, double x, double y) {
+  g_pointer = {window, x, y};
   if (Translator().ShouldDropMouse()) return;
   Push(Translator().CursorPos(x, y, CurrentMods(window), Now()));
 }
@@ -89,7 +113,7 @@ void Main_OnCursorPos(GLFWwindow* window, double x, double y) {
 void Main_OnScroll(GLFWwindow* window, double /*xOffset*/, double yOffset) {
   double x = 0;
   double y = 0;
-  glfwGetCursorPos(window, &x, &y);
+  PointerPosition(window, x, y);
   Push(Translator().Scroll(x, y, yOffset, CurrentMods(window), Now()));
 }
 

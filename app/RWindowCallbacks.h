@@ -17,6 +17,8 @@ void Main_InstallWindowCallbacks(GLFWwindow* window);
 // GLFW's callbacks. The cursor and scroll callbacks take the modifier bits
 // from glfwGetKey, since stock GLFW passes none; lock flags come from the
 // window's GLFW_LOCK_KEY_MODS input mode (set by Main_InstallWindowCallbacks).
+// A press and a wheel turn lie where the last cursor report put the pointer
+// (before the first report, where the window system says it is now).
 void Main_OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 void Main_OnChar(GLFWwindow* window, unsigned int codePoint);
 void Main_OnMouseButton(GLFWwindow* window, int button, int action, int mods);

@@ -191,6 +191,9 @@ class RFile {
   // path present they are removed. The number removed or put back. Run at
   // start-up and before a map is opened or saved.
   static uint32_t RemoveReplacementLeftovers(const std::u16string& path);
+  // Whether the file name (no folder) is one of those two kinds: a
+  // replacement's temporary or old file, never a file of the user's.
+  static bool IsReplacementFileName(const std::u16string& name);
   static bool HasWriteAccess(const std::u16string& path);
 
   // Locations.

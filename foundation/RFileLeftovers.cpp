@@ -44,6 +44,12 @@ std::string FollowLinks(std::string path) {
 
 }  // namespace
 
+bool RFile::IsReplacementFileName(const std::u16string& name) {
+  const std::string narrow = RStringUtils::ToUTF8(name);
+  int64_t pid = 0;
+  return Platform::ParseTempFileName(narrow, pid) || Platform::ParseAsideFileName(narrow, pid);
+}
+
 uint32_t RFile::RemoveStaleTempFiles(const std::u16string& folder, bool recursive) {
   uint32_t removed = 0;
   std::vector<std::string> pending{ToSystemPath(folder)};

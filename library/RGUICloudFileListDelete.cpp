@@ -59,6 +59,8 @@ void RGUICloudFileList::PurgeTrashTask(const std::u16string& trashFolder) {
   RFile::ListFolder(trashFolder, entries, false, true, true);
   for (const auto& entry : entries) {
     if (RStringUtils::ToLower(RFile::GetExtension(entry)) == u"deletetime") continue;
+    // A marker (or a map moved in) being written: the writer's own file.
+    if (RFile::IsReplacementFileName(RFile::GetFileNameWithExtension(entry))) continue;
     const std::u16string marker = entry + u".deletetime";
     if (RFile::FileExists(marker)) {
       const int64_t when =

@@ -329,6 +329,8 @@ void RGUICloudFileList::ShowRecoverableItems(RGUIControl* anchor) {
   RFile::ListFolder(trash, names, false, true, true, nullptr, nullptr, true);
   for (const std::u16string& name : names) {
     if (Lower(ExtensionOf(name)) == u"deletetime") continue;
+    // A marker being written beside its entry is no deleted map.
+    if (RFile::IsReplacementFileName(name)) continue;
     const std::u16string marker = trash + u"/" + name + u".deletetime";
     int64_t deleted = now;
     if (RFile::FileExists(marker))

@@ -160,6 +160,10 @@ class DropboxSide : public CloudSide {
   std::string Redirect() const override {
     return "http://127.0.0.1:" + std::to_string(port) + "/";
   }
+  std::string Requests() override {
+    return " service tests " + std::to_string(fake.Count("users/get_current_account")) +
+           " deletes " + std::to_string(fake.Count("files/delete_v2"));
+  }
   const char16_t* Skin() const override { return u"Day"; }
 
   FakeDropbox fake;
@@ -286,6 +290,13 @@ class CloudDriveSession : public LocalListSheet {
     if (!syncClockRuns || page == nullptr || !page->IsSyncRunning()) return;
     const int64_t waits = page->CountSyncWaits();
     if (waits <= seenWaits) return;
+    // Held: the wait between two rounds is left to last (the flag is set
+    // before that wait is entered and cleared after it ends); a pass's own
+    // waits still end, so the pass completes first.
+    if (holdBetweenRounds && page->IsBetweenRounds()) {
+      heldBetweenRounds = true;
+      return;
+    }
     seenWaits = waits;
     g_syncNow += page->GetSyncWaitLog().back();
     page->WakeSyncThread();
@@ -511,12 +522,21 @@ class CloudDriveSession : public LocalListSheet {
          }},
         {"a map deleted, then recovered, is uploaded again",
          [&] {
-           // The map is ready (state 1: known and idle), which a deletion
-           // asks of it.
+           // The map is ready (state 1: known and idle) and the listing
+           // complete, which a deletion asks of them: the sync thread is
+           // held between its rounds (its clock stands) until the delete
+           // has reached the drive. A pass running meanwhile (passes come
+           // back to back on this clock) would refuse the delete as a user
+           // is refused during a listing, and its row updates could close
+           // the row's menu.
+           holdBetweenRounds = true;
+           heldBetweenRounds = false;
            ASSERT_TRUE(FramesUntil([&] {
-             return CloudRow(Mirror("Trip(2).nodl")) != nullptr && RowsSettled() &&
-                    Cloud()->GetCloudClient()->GetFileState(u"Trip(2).nodl") == 1;
-           })) << State() << " copy state "
+             RCloudDriveBaseAPI* client = Cloud()->GetCloudClient();
+             return heldBetweenRounds && CloudRow(Mirror("Trip(2).nodl")) != nullptr &&
+                    RowsSettled() && client->GetFileState(u"Trip(2).nodl") == 1 &&
+                    client->IsEnumerationComplete() && !client->IsEnumerating();
+           })) << State() << " held " << heldBetweenRounds << " copy state "
                << Cloud()->GetCloudClient()->GetFileState(u"Trip(2).nodl");
            RGUIDetailListItem* row = CloudRow(Mirror("Trip(2).nodl"));
            Click(row->GetSubMenuButton());
@@ -535,14 +555,27 @@ class CloudDriveSession : public LocalListSheet {
            for (RGUIButton* button : Bars().back()->pButtons)
              if (button != nullptr && button->iCommandId == RGUICloudFileList::kDeleteBarDelete)
                remove = button;
+           RGUIDetailListItem* checked = CloudRow(Mirror("Trip(2).nodl"));
+           const std::string before =
+               std::string(" before the click: row ") + (checked == row ? "same" : "new") +
+               " checked " + std::to_string(checked && checked->IsChecked()) + " delete mode " +
+               std::to_string(Cloud()->IsDeleteMode()) + " button " +
+               std::to_string(remove != nullptr);
            Click(remove);
-           ASSERT_TRUE(FramesUntil([&] { return CloudBytes("Trip(2).nodl") == "<none>"; }))
-               << State() << side->Requests();
+           std::string after = " after: delete mode " + std::to_string(Cloud()->IsDeleteMode()) +
+                               " jobs " + std::to_string(RJobRunner::GetJobCount());
+           ASSERT_TRUE(FramesUntil([&] {
+             // A refusal is shown in the action bar.
+             if (!LastBarText().empty() && after.find(" bar ") == std::string::npos)
+               after += " bar " + N(LastBarText());
+             return CloudBytes("Trip(2).nodl") == "<none>";
+           })) << State() << side->Requests() << before << after;
            ASSERT_TRUE(FramesUntil([&] { return !fs::exists(Mirror("Trip(2).nodl")); }))
                << State() << " copy state "
                << Cloud()->GetCloudClient()->GetFileState(u"Trip(2).nodl") << " waiting copy "
                << fs::exists(data + "/" + N(side->FolderName()) + "/Uploading/Trip(2).nodl")
                << " trash " << Tree(data + "/" + N(side->FolderName()) + "/Trash", {}).size();
+           holdBetweenRounds = false;
            // The Recover entry of the settings menu lists the Trash.
            ASSERT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
            Frames(6);
@@ -588,6 +621,9 @@ class CloudDriveSession : public LocalListSheet {
   std::atomic<int> browserOpened{0};
   int64_t seenWaits = 0;
   bool syncClockRuns = true;
+  // The sync thread kept in the wait between its rounds, and whether it is.
+  bool holdBetweenRounds = false;
+  bool heldBetweenRounds = false;
 };
 
 TEST_F(CloudDriveSession, Dropbox) {

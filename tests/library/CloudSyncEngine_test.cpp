@@ -817,6 +817,8 @@ TEST(CloudTrash, SweepStampsKeepsAndPurgesByMarker) {
   CloudTest::WriteFile(trash + u"/junk.nodl", "j");
   CloudTest::WriteFile(trash + u"/junk.nodl.deletetime", "soon");
   CloudTest::WriteFile(trash + u"/x.DELETETIME", "a file, not a marker");
+  // A marker being written: the writer's temporary file, left to it.
+  CloudTest::WriteFile(trash + u"/.tarlen-9-1.tmp", "17000");
   RTime::SetNowFunction(&TestSeconds);
   gSeconds = start;
   RGUICloudFileList::PurgeTrashTask(trash);
@@ -838,6 +840,8 @@ TEST(CloudTrash, SweepStampsKeepsAndPurgesByMarker) {
   EXPECT_FALSE(RFile::FileExists(trash + u"/Folder.deletetime"));
   EXPECT_TRUE(RFile::FileExists(trash + u"/future.nodl"));
   EXPECT_TRUE(RFile::FileExists(trash + u"/x.DELETETIME"));
+  EXPECT_TRUE(RFile::FileExists(trash + u"/.tarlen-9-1.tmp"));
+  EXPECT_FALSE(RFile::FileExists(trash + u"/.tarlen-9-1.tmp.deletetime"));
   RTime::SetNowFunction(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -110,6 +111,61 @@ TEST_F(ConflictDialogSheet, ThreeChoicesInTheMiddleOfTheDimmedScreen) {
       DeleteQueuedControls();
     }
     EXPECT_FALSE(RGUICloudFileList::IsConflictDialogOpen(&client, u"Trip.nodl"));
+  }
+}
+
+// A skin switched while the dialog is open gives every text of it the
+// new skin's colours, as a dialog built in that skin has them: the
+// choices' explanations too, which are not children of their buttons.
+TEST_F(ConflictDialogSheet, ASkinSwitchedWhileItIsOpenRecoloursItsExplanations) {
+  struct Switch {
+    const char16_t* built;
+    const char16_t* shown;
+  };
+  for (const Switch& s : {Switch{u"Day", u"Night"}, Switch{u"Night", u"Day"}}) {
+    const std::string name = s.shown[0] == u'D' ? "Day" : "Night";
+    SCOPED_TRACE("switched to " + name);
+    RGUIColorManager& skin = RGUIColorManager::GetInstance();
+    // The dialog as that skin builds it.
+    skin.SetSkin(s.shown);
+    RGUICloudConflictDialog* built = Open();
+    const ImageProbe::Picture expected = Picture("ConflictDialog_Built" + name);
+    ASSERT_TRUE(Send(built, RGUICloudConflictDialog::kClose));
+    for (int i = 0; i < 30 && RInput::IsRegistered(built); ++i) {
+      DrawSheet();
+      DeleteQueuedControls();
+    }
+    // The same dialog built in the other skin and switched while open.
+    skin.SetSkin(s.built);
+    auto* dialog =
+        new RGUICloudConflictDialog(list, &client, nullptr, u"Trip.nodl", u"T1", false, true);
+    dialog->Show();
+    Settle(2);
+    skin.SetSkin(s.shown);
+    ApplySkinToAllViews();
+    Settle(30);
+    const ImageProbe::Picture p = Picture("ConflictDialog_SwitchedTo" + name);
+    for (int i = 0; i < 3; ++i) {
+      const RRectF r = dialog->GetChoice(i)->GetContent()->GetScreenRect(true, false);
+      int differing = 0;
+      int area = 0;
+      for (int y = int(r.top) + 1; y < int(r.bottom) - 1; ++y) {
+        for (int x = int(r.left) + 1; x < int(r.right) - 1; ++x) {
+          const uint8_t* a = p.At(x, y);
+          const uint8_t* b = expected.At(x, y);
+          ++area;
+          if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24)
+            ++differing;
+        }
+      }
+      EXPECT_GT(area, 100) << "choice " << i;
+      EXPECT_EQ(differing, 0) << "choice " << i << " of " << area << " pixels";
+    }
+    ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kClose));
+    for (int i = 0; i < 30 && RInput::IsRegistered(dialog); ++i) {
+      DrawSheet();
+      DeleteQueuedControls();
+    }
   }
 }
 

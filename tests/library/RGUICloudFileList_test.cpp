@@ -422,6 +422,10 @@ TEST_F(CloudPageTest, DisconnectAsksOrRefuses) {
 
 TEST_F(CloudPageTest, RangesOutsideTheirTablesDoNothing) {
   CloudTest::WriteFile(client.GetTrashFolder() + u"/gone.nodl", "x");
+  // A marker being written beside its entry (the writer's temporary and
+  // old files) is no deleted map: never offered for recovery.
+  CloudTest::WriteFile(client.GetTrashFolder() + u"/.tarlen-9-1.tmp", "17000");
+  CloudTest::WriteFile(client.GetTrashFolder() + u"/.tarlen-replaced-9-2", "17000");
   page->ShowRecoverableItems(page);
   ASSERT_EQ(page->GetRecoverableItems().size(), 1u);
   EXPECT_TRUE(Send(RGUICloudFileList::kRecoverBase + 1));

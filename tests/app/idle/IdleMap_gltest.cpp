@@ -187,12 +187,20 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
     const double ty = (t.top + t.bottom) / 2;
     glfwSetCursorPos(window, tx, ty);
     Main_OnCursorPos(window, tx, ty);
+    // By the time the program handles the taps the pointer has moved on
+    // (a hand that moves right after, a loaded machine, another client on
+    // the display): the taps lie where it was reported last.
+    glfwSetCursorPos(window, 5, 5);
     for (int i = 0; i < 2; ++i) {
       Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
       Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
     }
   }
-  ASSERT_TRUE(TickUntil([&] { return title->bActivated; }));
+  RGUIVevoMapNode* tapped = editor->pSelectedNode;
+  ASSERT_TRUE(TickUntil([&] { return IsControlAlive(title) && title->bActivated; }))
+      << "title alive " << IsControlAlive(title) << ", the tapped node selected "
+      << (editor->pSelectedNode == tapped) << ", activated control of type "
+      << (GetActivatedControl() ? GetActivatedControl()->ctControlType : -1);
   for (int i = 0; i < 120; ++i) Tick();
   Shoot(window, "editing");
   {
