@@ -95,7 +95,9 @@ void RGUICloudConflictDialog::BuildParts() {
     AddChild(button);
     pChoices[i] = button;
   }
+  sprSeparator.SetLineWidth(ScaleY(1.5f));
   SetPanel(&shpPanel);
+  SetPanel(&sprSeparator);
   SetDrawnParts({pTitle, pMessage, pChoices[0], pChoices[1], pChoices[2]});
   SetVisible(false);
   AddToTopLayer(this);
@@ -260,6 +262,11 @@ void RGUICloudConflictDialog::Update() {
     pTitle->SetPosition(2 * s, 2 * s);
     pTitle->SetSize(w - 4 * s, t + s);
     float top = 3 * s + t + s;
+    // The title's text reaches a little below its box: the line keeps a
+    // gap under it, and the message follows the line.
+    sprSeparator.Clear(false);
+    sprSeparator.AddLine({2 * s, top}, {w - 2 * s, top});
+    top += s;
     const float messageH = ScaleY(25) * 3.5f;
     pMessage->SetPosition(2 * s, top);
     pMessage->SetSize(w - 4 * s, messageH);
@@ -289,6 +296,7 @@ void RGUICloudConflictDialog::ApplySkin() {
   shpPanel.SetBackColor(c0);
   shpPanel.SetFrameColor(c0);
   pTitle->SetTextColor(c7);
+  sprSeparator.SetLineColor(c7);
   pMessage->SetTextColor(c7);
   pMessage->SetBackgroundColor(c0);
   for (RGUIContentButton* button : pChoices) {

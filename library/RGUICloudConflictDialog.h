@@ -18,6 +18,7 @@
 
 #include "gui/core/RGUIShape.h"
 #include "library/RGUIDialogFrame.h"
+#include "render/RSpritePathAdvance.h"
 
 class RCloudDriveBaseAPI;
 class RGUICloudFileList;
@@ -78,6 +79,8 @@ class RGUICloudConflictDialog : public RGUIDialogFrame {
 
   RGUIInputDialog* pNameDialog = nullptr;
   RGUIShape shpPanel;
+  // The line under the title; drawn as the panel's sprite, over its shape.
+  RSpritePathAdvance sprSeparator;
   RGUITextWithIcon* pTitle = nullptr;        // child
   RGUIEditTextMultiline* pMessage = nullptr;  // child
   RGUIContentButton* pChoices[3] = {};       // children

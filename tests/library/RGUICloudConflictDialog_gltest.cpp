@@ -3,6 +3,7 @@
 // cancel leaves it open, and that escape and the pointer stay with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -87,6 +88,29 @@ TEST_F(ConflictDialogSheet, ThreeChoicesInTheMiddleOfTheDimmedScreen) {
     // The backdrop dims the corner.
     const uint8_t* corner = p.At(5, 5);
     EXPECT_LT(int(corner[0]) + corner[1] + corner[2], 3 * 200);
+    // A line in the text's colour runs under the title, across the panel
+    // between the title and the message.
+    {
+      const float s = DpiScaleX(10);
+      const int lineY = int(d.top + 4 * s + DpiScaleY(30) + 0.5f);
+      const uint8_t* panel = p.At(int(d.left + 2.5f * s), lineY - int(s / 2));
+      int strongest = 0;
+      int strongestAtEdge = 0;
+      for (int y = lineY - 2; y <= lineY + 2; ++y) {
+        for (int x : {int((d.left + d.right) / 2), int(d.right - 3 * s)}) {
+          const uint8_t* px = p.At(x, y);
+          strongest = std::max(strongest, std::abs(int(px[0]) - panel[0]) +
+                                              std::abs(int(px[1]) - panel[1]) +
+                                              std::abs(int(px[2]) - panel[2]));
+        }
+        const uint8_t* outside = p.At(int(d.left + s), y);
+        strongestAtEdge = std::max(strongestAtEdge, std::abs(int(outside[0]) - panel[0]) +
+                                                        std::abs(int(outside[1]) - panel[1]) +
+                                                        std::abs(int(outside[2]) - panel[2]));
+      }
+      EXPECT_GT(strongest, 200);
+      EXPECT_LT(strongestAtEdge, 30);
+    }
     for (int i = 0; i < 3; ++i) {
       const RRectF b = dialog->GetChoice(i)->GetScreenRect(true, false);
       EXPECT_GT(b.bottom - b.top, 10);
