@@ -94,19 +94,17 @@ TEST_F(ConflictDialogSheet, ThreeChoicesInTheMiddleOfTheDimmedScreen) {
       const float s = DpiScaleX(10);
       const int lineY = int(d.top + 4 * s + DpiScaleY(30) + 0.5f);
       const uint8_t* panel = p.At(int(d.left + 2.5f * s), lineY - int(s / 2));
+      const auto fromPanel = [&](int x, int y) {
+        const uint8_t* px = p.At(x, y);
+        return std::abs(int(px[0]) - panel[0]) + std::abs(int(px[1]) - panel[1]) +
+               std::abs(int(px[2]) - panel[2]);
+      };
       int strongest = 0;
       int strongestAtEdge = 0;
       for (int y = lineY - 2; y <= lineY + 2; ++y) {
-        for (int x : {int((d.left + d.right) / 2), int(d.right - 3 * s)}) {
-          const uint8_t* px = p.At(x, y);
-          strongest = std::max(strongest, std::abs(int(px[0]) - panel[0]) +
-                                              std::abs(int(px[1]) - panel[1]) +
-                                              std::abs(int(px[2]) - panel[2]));
-        }
-        const uint8_t* outside = p.At(int(d.left + s), y);
-        strongestAtEdge = std::max(strongestAtEdge, std::abs(int(outside[0]) - panel[0]) +
-                                                        std::abs(int(outside[1]) - panel[1]) +
-                                                        std::abs(int(outside[2]) - panel[2]));
+        for (int x : {int((d.left + d.right) / 2), int(d.right - 3 * s)})
+          strongest = std::max(strongest, fromPanel(x, y));
+        strongestAtEdge = std::max(strongestAtEdge, fromPanel(int(d.left + s), y));
       }
       EXPECT_GT(strongest, 200);
       EXPECT_LT(strongestAtEdge, 30);
