@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RSettings.h"
@@ -147,8 +148,17 @@ class NodeToolBarGlTest : public SheetHarness {
     return RColorRGBA(best >> 16 & 255, best >> 8 & 255, best & 255, 255);
   }
   // The editor's drawing covers the map; the screen's controls over it.
+  // Drawn until the bars' fade-in has ended: two draws 40 ms of frame
+  // time apart give the same picture (a bound only a failure reaches).
   Picture Draw() {
-    return DrawSheet(ScreenControls(), 4);
+    Picture last = DrawSheet(ScreenControls(), 1);
+    for (int i = 0; i < 250; ++i) {
+      Picture next = DrawSheet(ScreenControls(), 1);
+      if (next.rgba == last.rgba) return next;
+      last = std::move(next);
+    }
+    ADD_FAILURE() << "the sheet kept changing";
+    return last;
   }
   static RRectF RectOf(RGUIControl* c) {
     const RRectF r = c->GetScreenRect(true, false);
@@ -182,10 +192,11 @@ TEST_F(NodeToolBarGlTest, ASelectedNodeWithBothCornerBarsAndItsButtons) {
           const RRectF r = RectOf(arm);
           ASSERT_GT(r.right - r.left, 10);
           ASSERT_GT(r.bottom - r.top, 10);
-          // The arm covers the white canvas, and shows icons (and labels)
-          // on its colour.
+          // The arm covers the white canvas within its light edge, and
+          // shows icons (and labels) on its colour.
           const int area = int((r.right - r.left) * (r.bottom - r.top));
-          EXPECT_LT(CountNear(p, r, kWhite, 10), area / 10);
+          const RRectF inner{r.top + 6, r.left + 6, r.bottom - 6, r.right - 6};
+          EXPECT_LT(CountNear(p, inner, kWhite, 10), area / 20);
           const RColorRGBA back = Commonest(p, r);
           EXPECT_GT(area - CountNear(p, r, back, 40), 60 * (labels ? 8 : 4));
         }
