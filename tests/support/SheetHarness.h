@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/RAppClock.h"
 #include "gui/core/GuiTestSupport.h"
@@ -203,6 +204,20 @@ class SheetHarness : public GLHarness {
     ImageProbe::Picture p = ImageProbe::ReadFramebuffer(sheetWidth, sheetHeight);
     for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
     return p;
+  }
+
+  // Drawn until the fades have ended: two draws 40 ms of frame time apart
+  // give the same picture (a bound only a failure reaches). Not for sheets
+  // that blink or move for good.
+  ImageProbe::Picture DrawSheetSettled(const std::vector<RGUIControl*>& extra = {}) {
+    ImageProbe::Picture last = DrawSheet(extra, 1);
+    for (int i = 0; i < 250; ++i) {
+      ImageProbe::Picture next = DrawSheet(extra, 1);
+      if (next.rgba == last.rgba) return next;
+      last = std::move(next);
+    }
+    ADD_FAILURE() << "the sheet kept changing";
+    return last;
   }
 
   void Save(const ImageProbe::Picture& p, const std::string& name) {

@@ -142,7 +142,7 @@ class ColorPickersGlTest : public SheetHarness {
   std::vector<RGUIControl*> ScreenControls() const {
     return {editor->pCornerBar1, editor->pCornerBar2};
   }
-  Picture Draw() { return DrawSheet(ScreenControls(), 4); }
+  Picture Draw() { return DrawSheetSettled(ScreenControls()); }
   RGUIColorPicker* Picker() {
     RGUIColorPicker* picker = editor->pColorPicker;
     EXPECT_TRUE(picker && IsControlAlive(picker, RGUIColorPicker::kType));

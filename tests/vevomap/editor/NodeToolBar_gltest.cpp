@@ -7,7 +7,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "foundation/RSettings.h"
@@ -148,18 +147,7 @@ class NodeToolBarGlTest : public SheetHarness {
     return RColorRGBA(best >> 16 & 255, best >> 8 & 255, best & 255, 255);
   }
   // The editor's drawing covers the map; the screen's controls over it.
-  // Drawn until the bars' fade-in has ended: two draws 40 ms of frame
-  // time apart give the same picture (a bound only a failure reaches).
-  Picture Draw() {
-    Picture last = DrawSheet(ScreenControls(), 1);
-    for (int i = 0; i < 250; ++i) {
-      Picture next = DrawSheet(ScreenControls(), 1);
-      if (next.rgba == last.rgba) return next;
-      last = std::move(next);
-    }
-    ADD_FAILURE() << "the sheet kept changing";
-    return last;
-  }
+  Picture Draw() { return DrawSheetSettled(ScreenControls()); }
   static RRectF RectOf(RGUIControl* c) {
     const RRectF r = c->GetScreenRect(true, false);
     return r;
