@@ -84,21 +84,40 @@ TEST_F(CloudFileBuffer, AppendsAtTheEndAndReportsFailedWrites) {
 TEST_F(CloudFileBuffer, ABodySentAgainByTheLibraryStartsAtItsOffset) {
   const std::string content = Bytes(30000);
   ASSERT_TRUE(TestEnv::WriteBytes(path, content));
-  FakeHttpServer server;
-  // The second request, on the kept connection, is reset: the library
-  // sends it again on a new one, rewinding its body.
-  server.Script({FakeHttpAnswer::Status(200), FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kReset),
-                 FakeHttpAnswer::Status(200)});
-  http::client::http_client client(server.BaseUrl());
-  ASSERT_EQ(client.request(http::methods::GET, "/first").get().status_code(), 200);
-  http::http_request put(http::methods::PUT);
-  put.set_request_uri("/part");
-  put.set_body(RCloudFileBuffer::InputOf(RCloudFileBuffer::OpenForRead(path, 12000)), 18000,
-               "application/octet-stream");
-  ASSERT_EQ(client.request(put).get().status_code(), 200);
-  const auto requests = server.Requests();
-  ASSERT_EQ(requests.size(), 3u);
-  EXPECT_TRUE(requests[2].body == content.substr(12000));
+  // The library gives the first connection back to its pool on its own
+  // thread, after the answer is handed over: the second request may go out
+  // on a new connection, whose reset the library rightly reports rather
+  // than resending. Such a try is made again; a bound only a failure
+  // reaches.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    FakeHttpServer server;
+    // The second request, on the kept connection, is reset: the library
+    // sends it again on a new one, rewinding its body.
+    server.Script({FakeHttpAnswer::Status(200),
+                   FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kReset),
+                   FakeHttpAnswer::Status(200)});
+    http::client::http_client client(server.BaseUrl());
+    http::http_response first = client.request(http::methods::GET, "/first").get();
+    ASSERT_EQ(first.status_code(), 200);
+    first.content_ready().wait();
+    http::http_request put(http::methods::PUT);
+    put.set_request_uri("/part");
+    put.set_body(RCloudFileBuffer::InputOf(RCloudFileBuffer::OpenForRead(path, 12000)), 18000,
+                 "application/octet-stream");
+    try {
+      ASSERT_EQ(client.request(put).get().status_code(), 200);
+    } catch (const http::http_exception&) {
+      // Reset on a connection of its own: not the case under test.
+      ASSERT_EQ(server.Requests().size(), 2u);
+      ASSERT_EQ(server.ConnectionCount(), 2u);
+      continue;
+    }
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[2].body == content.substr(12000));
+    return;
+  }
+  FAIL() << "the second request never went out on the kept connection";
 }
 
 }  // namespace
