@@ -419,11 +419,7 @@ class ConflictDialogWindow : public ConflictDialogSheet {
     target = std::make_unique<ROffscreenTarget>(width, height);
     ASSERT_TRUE(target->IsComplete());
     root->SetSize(float(width), float(height));
-    background = std::make_unique<RSpritePath>();
-    background->SetFade(false);
-    background->bFill = true;
-    background->cFillColor = SkinBackground();
-    background->AddRectFromPoints({0, 0}, {float(width), float(height)});
+    MakeBackground();
   }
   // Frames until the panel stands still at the window's centre (true);
   // counts the frames that showed it elsewhere on its way.
