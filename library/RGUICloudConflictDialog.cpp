@@ -286,8 +286,8 @@ void RGUICloudConflictDialog::Update() {
     sprSeparator.Clear(false);
     sprSeparator.AddLine({2 * s, top}, {w - 2 * s, top});
     top += s;
-    // The wide message needs fewer lines.
-    const float messageH = ScaleY(25) * (wide ? 2.5f : 3.5f);
+    // Room for a long name or translation in either arrangement.
+    const float messageH = ScaleY(25) * 3.5f;
     pMessage->SetPosition(2 * s, top);
     pMessage->SetSize(w - 4 * s, messageH);
     top += messageH + s;
