@@ -426,6 +426,9 @@ bool RCloudDriveBaseAPI::ListMissingInCloud(const std::u16string& folder, EntryM
   for (size_t i = 0; i < entries.size(); ++i) {
     std::u16string path = entries[i].substr(mirror.size() + 1);
     if (HasUnmappedName(path)) continue;
+    // A writer's temporary or put-aside old file stands beside the file it
+    // replaces only for a moment: never the user's, never uploaded.
+    if (!isFolder[i] && RFile::IsReplacementFileName(LastComponent(path))) continue;
     if (!isFolder[i] && !extensions.empty() &&
         !extensions.count(RStringUtils::ToLower(ExtensionOf(path)))) {
       continue;

@@ -66,7 +66,8 @@ void RGUICloudConflictDialog::BuildParts() {
   pTitle = new RGUITextWithIcon(0, 0, 0, 0, 0, 0, nullptr, true);
   pTitle->SetText((u" " + Tr(u"File conflict")).c_str());
   pTitle->SetTextHeight(ScaleY(30));
-  pTitle->SetIcon(u"Icons/Colored/ConflictCloud?Diffuse=0xFFFFFFFF");
+  // The icon stands left of the title, centred on its line.
+  pTitle->SetIconWithPosition(u"Icons/Colored/ConflictCloud?Diffuse=0xFFFFFFFF", 1);
   pTitle->SetFixedIconSize(ScaleX(30), ScaleY(30));
   AddChild(pTitle);
   pMessage = NewReadOnlyText(
@@ -112,6 +113,7 @@ void RGUICloudConflictDialog::Show() {
   RGUIContextMenu::CloseAllContextMenus();
   CloseAllActionBars();
   bShown = true;
+  bPlaceAtOnce = true;
   fLastWidth = 0;
 }
 
@@ -233,6 +235,14 @@ void RGUICloudConflictDialog::KeepLocalTask(RGUICloudConflictDialog* dialog, std
   }
 }
 
+bool RGUICloudConflictDialog::IsWide() const {
+  const float screenW = GetScreenWidth();
+  const float screenH = GetScreenHeight();
+  // Three choices side by side need room; a narrow landscape window keeps
+  // them stacked.
+  return screenW >= screenH && screenW - ScaleX(50) >= ScaleX(kWideMinWidth);
+}
+
 void RGUICloudConflictDialog::Update() {
   if (!bShown) {
     RGUIControl::Update();
@@ -243,14 +253,23 @@ void RGUICloudConflictDialog::Update() {
     RememberScreenSize();
     const float screenW = GetScreenWidth();
     const float screenH = GetScreenHeight();
-    if (screenH > screenW)
+    const bool wide = IsWide();
+    if (wide)
+      SetSize(std::min(ScaleX(kWideWidth), screenW - ScaleX(50)),
+              std::min(ScaleY(kWideHeight), screenH - ScaleY(50)));
+    else
       SetSize(std::min(ScaleX(400), screenW - ScaleX(50)),
               std::min(ScaleY(550), screenH - ScaleY(50)));
+    // Opened in place; a window that changes shape later sees it glide to
+    // its new centre.
     const float x = (screenW - iWidth) * 0.5f;
     const float y = (screenH - iHeight) * 0.5f;
-    if (x != iRelativeX || y != iRelativeY) {
+    if (bPlaceAtOnce) {
+      if (x != iRelativeX || y != iRelativeY) Invalidate();
       SetPosition(x, y);
-      Invalidate();
+      bPlaceAtOnce = false;
+    } else {
+      AnimateToPosition(x, y);
     }
     const float w = iWidth;
     const float h = iHeight;
@@ -267,15 +286,27 @@ void RGUICloudConflictDialog::Update() {
     sprSeparator.Clear(false);
     sprSeparator.AddLine({2 * s, top}, {w - 2 * s, top});
     top += s;
+    // Room for a long name or translation in either arrangement.
     const float messageH = ScaleY(25) * 3.5f;
     pMessage->SetPosition(2 * s, top);
     pMessage->SetSize(w - 4 * s, messageH);
     top += messageH + s;
-    const float buttonH = std::max(ScaleY(60), (h - top - 2 * s) / 3 - s);
-    for (RGUIContentButton* button : pChoices) {
-      button->SetPosition(2 * s, top);
-      button->SetSize(w - 4 * s, buttonH);
-      top += buttonH + s;
+    if (wide) {
+      const float buttonW = (w - 6 * s) / 3;
+      const float buttonH = std::max(ScaleY(60), h - top - 2 * s);
+      float left = 2 * s;
+      for (RGUIContentButton* button : pChoices) {
+        button->SetPosition(left, top);
+        button->SetSize(buttonW, buttonH);
+        left += buttonW + s;
+      }
+    } else {
+      const float buttonH = std::max(ScaleY(60), (h - top - 2 * s) / 3 - s);
+      for (RGUIContentButton* button : pChoices) {
+        button->SetPosition(2 * s, top);
+        button->SetSize(w - 4 * s, buttonH);
+        top += buttonH + s;
+      }
     }
     fLastWidth = w;
     fLastHeight = h;

@@ -14,6 +14,11 @@
 // client. Main thread only, except KeepLocalTask, which runs on its own
 // thread and reaches the dialog only through posts and the page's queue.
 // Nothing fails: commands while closed are not handled.
+//
+// A portrait window shows the parts stacked in a panel of at most 400 by
+// 550; a landscape one a wider, lower panel with the three choices side
+// by side under the message. When the window changes shape the panel
+// takes the new arrangement and glides to the new centre.
 #include <string>
 
 #include "gui/core/RGUIShape.h"
@@ -40,6 +45,11 @@ class RGUICloudConflictDialog : public RGUIDialogFrame {
   static constexpr int kKeepCloud = 106;
   static constexpr int kKeepCloudYes = 107;
   static constexpr int kKeepCloudNo = 108;
+  // The wide panel's size (before scaling), and the least panel width
+  // that takes it.
+  static constexpr float kWideWidth = 760;
+  static constexpr float kWideHeight = 340;
+  static constexpr float kWideMinWidth = 600;
 
   RGUICloudConflictDialog(RGUICloudFileList* list, RCloudDriveBaseAPI* client,
                           RGUIVevoMapEditor* editor, const std::u16string& cloudPath,
@@ -51,6 +61,7 @@ class RGUICloudConflictDialog : public RGUIDialogFrame {
   RGUIContentButton* GetChoice(int index) const { return pChoices[index]; }
   RGUIInputDialog* GetNameDialog() const { return pNameDialog; }
   RGUIEditTextMultiline* GetMessage() const { return pMessage; }
+  RGUITextWithIcon* GetTitle() const { return pTitle; }
 
   // The name the prompt offers: "<path without extension>(n).<ext>" for the
   // first n from 2 the client does not know.
@@ -72,6 +83,8 @@ class RGUICloudConflictDialog : public RGUIDialogFrame {
   void BuildParts();
   void Queue(int32_t kind, const std::u16string& text);
   void ResetNameDialog();
+  // The window is landscape and wide enough for the choices side by side.
+  bool IsWide() const;
   // Waits for the editor's save, makes it leave and queues the kept local
   // version; then posts the close. Its own thread.
   static void KeepLocalTask(RGUICloudConflictDialog* dialog, std::u16string path,
@@ -91,6 +104,8 @@ class RGUICloudConflictDialog : public RGUIDialogFrame {
   RCloudDriveBaseAPI* pClient = nullptr;
   RGUIVevoMapEditor* pEditor = nullptr;
   bool bShown = false;
+  // The next layout places the panel at once (it was just opened).
+  bool bPlaceAtOnce = false;
   float fLastWidth = 0;
   float fLastHeight = 0;
 };

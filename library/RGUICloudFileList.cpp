@@ -515,7 +515,12 @@ bool RGUICloudFileList::Tick() {
       }
       if (EditorAlive()) {
         const std::u16string document = pEditor->GetDocumentPath();
-        NavigateTo(document.empty() ? pEditor->GetLastSavedPath() : document, false);
+        const std::u16string map = document.empty() ? pEditor->GetLastSavedPath() : document;
+        // Only a map of this drive has a folder here to show. Without one
+        // the folder being browsed stays: going to the root would take
+        // its rows away under the user's hand at every reload.
+        if (pClient != nullptr && RFile::IsInsideFolder(map, pClient->GetLocalAppFolder()))
+          NavigateTo(map, false);
       }
     }
     if (!sPendingOpenPath.empty() && RAppInterface::IsStarted() && EditorAlive() &&

@@ -265,8 +265,10 @@ void RGUICloudFileList::RestartTransfers(bool uploads) {
   RFile::ListFolder(folder, entries, true, true, true);
   // A transfer with a conflict note waits for the conflict dialog.
   RFile::RemoveFilesPresentIn(entries, folder, pClient->GetConflictsFolder());
+  // Side files are no transfers, nor is what a writer is putting in place.
   std::erase_if(entries, [](const std::u16string& entry) {
-    return SideExtensions().count(RStringUtils::ToLower(RFile::GetExtension(entry))) != 0;
+    return SideExtensions().count(RStringUtils::ToLower(RFile::GetExtension(entry))) != 0 ||
+           RFile::IsReplacementFileName(RFile::GetFileNameWithExtension(entry));
   });
   RFile::MakePathsRelative(entries, folder);
   int32_t running = uploads ? pClient->CountUploading() : pClient->CountDownloading();

@@ -178,6 +178,41 @@ TEST_F(CloudSync, TheFourListsFilterAsTheSyncThreadNeeds) {
             (Entries{{u"a.nodl", false}}));  // the folder does not restrict it
 }
 
+// The files our own writers leave for a moment beside a file they replace
+// (the temporary being written, the old file put aside) are never missing
+// from the cloud, whatever kinds of file are synchronised.
+TEST_F(CloudSync, WritersTemporariesAreNeverMissingInTheCloud) {
+  Mirror(u"gone.nodl");
+  Mirror(u"notes.txt");
+  Mirror(u".tarlen-123-4.tmp");
+  Mirror(u".tarlen-replaced-123-5");
+  Mirror(u"Projects/.tarlen-77-1.tmp");
+  Mirror(u"Projects/.tarlen-replaced-77-2");
+  // Names of the user's that only look alike.
+  Mirror(u".tarlen-x.tmp");
+  Mirror(u"tarlen-1-2.tmp");
+  std::u16string error;
+  ASSERT_TRUE(client.Enumerate(error));
+  client.ResetPathMaps();
+  client.SetFileId(u"Projects", u"id:Projects");
+  client.SetIsFolder(u"Projects", true);
+  struct Case {
+    const char16_t* kinds;
+    Entries missing;
+  };
+  const Case cases[] = {
+      {u"", {{u".tarlen-x.tmp", false}, {u"gone.nodl", false}, {u"notes.txt", false},
+             {u"tarlen-1-2.tmp", false}}},
+      {u"nodl", {{u"gone.nodl", false}}},
+      {u"nodl,tmp", {{u".tarlen-x.tmp", false}, {u"gone.nodl", false}, {u"tarlen-1-2.tmp", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(c.kinds));
+    client.SetFileExtensions(c.kinds);
+    EXPECT_EQ(List(&RCloudDriveBaseAPI::ListMissingInCloud), c.missing);
+  }
+}
+
 TEST_F(CloudSync, IsInFolderByName) {
   struct Case {
     std::u16string folder, path;

@@ -494,6 +494,27 @@ TEST_F(CloudSyncEngine, DeletionsTrashOnlyWhatTheCloudHadAndQueueTheRest) {
   EXPECT_TRUE(list.IsReloadRequested());
 }
 
+// What our own writers leave for a moment beside a file they replace (the
+// temporary being written, the old file put aside), in the mirror or in
+// the transfer folders, is never queued for upload nor restarted as a
+// transfer, even with every kind of file synchronised.
+TEST_F(CloudSyncEngine, WritersTemporariesAreNeitherUploadedNorRestarted) {
+  client.SetFileExtensions(u"");
+  CloudTest::WriteFile(Mirror(u"new.nodl"), "n");
+  for (const char16_t* name :
+       {u".tarlen-123-4.tmp", u".tarlen-replaced-123-5", u"A/.tarlen-77-1.tmp"})
+    CloudTest::WriteFile(Mirror(name), "being written");
+  CloudTest::WriteFile(client.GetUploadingFolder() + u"/.tarlen-123-6.tmp", "copy");
+  CloudTest::WriteFile(client.GetDownloadingFolder() + u"/.tarlen-123-7.tmp", "part");
+  list.StartSyncThread();
+  ASSERT_TRUE(Pump([&]() { return list.CountFullPasses() == 1; }));
+  list.StopSyncThread();
+  EXPECT_EQ(client.Records(), std::vector<std::u16string>({u"new.nodl"}));
+  EXPECT_EQ(client.Uploads(), std::vector<std::u16string>());
+  EXPECT_EQ(client.Downloads(), std::vector<std::u16string>());
+  EXPECT_TRUE(RFile::FileExists(Mirror(u".tarlen-123-4.tmp")));
+}
+
 TEST_F(CloudSyncEngine, AChangedMapInTheEditorRaisesOneConflictPerCloudTime) {
   CloudTest::WriteFile(Mirror(u"open.nodl"), "o");
   client.SetFileId(u"open.nodl", u"id:o");

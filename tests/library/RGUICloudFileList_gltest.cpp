@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,86 @@ TEST_F(CloudPageSheet, MenusOnScreen) {
   // The sort chosen is kept for the drive.
   Send(150);
   EXPECT_EQ(RSettings::GetInt(u"App", client.GetServiceFolderName(), u"iSortBy", 1), -1);
+}
+
+// A tap on a row's menu button, its press and its release frames apart,
+// opens the row's menu, also when between them the page rebuilds, the
+// row's status changes as a sync pass changes it, or a second row is
+// added and sorted in.
+TEST_F(CloudPageSheet, ATapOnARowsMenuButtonOpensItsMenuWhateverThePageDoesMeanwhile) {
+  Seed();
+  SignIn();
+  page->NavigateTo(mirror + u"/A", true);
+  SettleDetails();
+  const auto tap = [&](RGUIDetailListItem* row, uint32_t message) {
+    const RRectF r = row->GetSubMenuButton()->GetScreenRect(true, false);
+    RInputEvent event{};
+    event.uMessage = message;
+    event.bHasPosition = true;
+    event.fX = event.fRawX = (r.left + r.right) / 2;
+    event.fY = event.fRawY = (r.top + r.bottom) / 2;
+    RRectF rect = Sheet();
+    page->HandleInput(rect, 1.0f, &event, false);
+  };
+  struct Between {
+    const char* name;
+    std::function<void()> act;
+  };
+  int added = 0;
+  const Between cases[] = {
+      {"nothing", [] {}},
+      {"a rebuild", [&] { page->LoadListSettings(); }},
+      {"a reload requested", [&] { page->OnCommand(RGUICloudFileList::kDeleteFinished, nullptr,
+                                                   nullptr, nullptr); }},
+      {"a reload with a map of another place in the editor",
+       [&] {
+         editor->SetDocumentPath(locallist::W(TestEnv::MakeTempDir("elsewhere")) + u"/Local.nodl");
+         page->OnCommand(RGUICloudFileList::kDeleteFinished, nullptr, nullptr, nullptr);
+       }},
+      {"a status change",
+       [&] {
+         client.SetFileState(u"A/Map 3.nodl", 3);
+         page->SetItemStatus(u"A/Map 3.nodl");
+       }},
+      {"a row added",
+       [&] {
+         const std::u16string path =
+             mirror + u"/A/New " + RStringUtils::Int64ToString(++added) + u".nodl";
+         locallist::PutMap(N(path), 5);
+         page->AddOrRefreshItem(path);
+       }},
+  };
+  for (const Between& between : cases) {
+    SCOPED_TRACE(between.name);
+    RGUIDetailListItem* row =
+        page->GetDetailListControl()->FindItemByHiddenInfo(mirror + u"/A/Map 3.nodl");
+    ASSERT_NE(row, nullptr);
+    tap(row, 513);
+    Settle(2);
+    between.act();
+    Settle(2);
+    ASSERT_EQ(page->GetCurrentPath(), u"A");
+    row = page->GetDetailListControl()->FindItemByHiddenInfo(mirror + u"/A/Map 3.nodl");
+    ASSERT_NE(row, nullptr);
+    tap(row, 514);
+    // Still in the row's folder; its menu opens.
+    ASSERT_EQ(page->GetCurrentPath(), u"A");
+    ASSERT_TRUE(TestEnv::WaitUntil([&]() {
+      Settle(1);
+      return RGUIContextMenu::GetOpenContextMenu() != nullptr;
+    }));
+    MenuGrown();
+    EXPECT_EQ(MenuTexts().size(), 9u);
+    RGUIContextMenu::CloseAllContextMenus();
+    Settle(4);
+    client.SetFileState(u"A/Map 3.nodl", 1);
+  }
+  // A reload still shows the folder of the drive's map in the editor.
+  editor->SetDocumentPath(mirror + u"/B/Map 1.nodl");
+  page->OnCommand(RGUICloudFileList::kDeleteFinished, nullptr, nullptr, nullptr);
+  Settle(2);
+  EXPECT_EQ(page->GetCurrentPath(), u"B");
+  editor->SetDocumentPath(u"");
 }
 
 }  // namespace

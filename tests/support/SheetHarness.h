@@ -131,6 +131,11 @@ class SheetHarness : public GLHarness {
     DropRoot();
     root = new TestControl();
     root->SetSize(float(sheetWidth), float(sheetHeight));
+    MakeBackground();
+  }
+
+  // The sheet's background at the sheet's size, in the skin's colour.
+  void MakeBackground() {
     background = std::make_unique<RSpritePath>();
     background->SetFade(false);
     background->bFill = true;
