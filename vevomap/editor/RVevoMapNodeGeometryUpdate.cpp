@@ -171,7 +171,16 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
     if (node->GetChildCount() != count) break;
     RGUIControl* child = node->GetChild(i);
     if (!child) break;
-    if (child->bNeedsLayout || child->bNeedsRebuild) child->Update();
+    if (!child->bNeedsLayout && !child->bNeedsRebuild) continue;
+    if (!settling) {
+      child->Update();
+      continue;
+    }
+    // While the map settles this is the update the item's own tick would
+    // give it next (what it invalidates itself still asks for another).
+    child->bNeedsLayout = false;
+    child->Update();
+    child->bNeedsRebuild = false;
   }
 }
 

@@ -58,13 +58,9 @@ std::string Unfinished(RGUIVevoMapEditor* editor) {
 // The map's lines: each node's lines to its sub-nodes and its cross links.
 int CountLines(RGUIVevoMapEditor* editor) {
   int lines = 0;
-  std::vector<RGUIVevoMapNode*> stack = editor->GetTopLevelNodesInOrder();
-  while (!stack.empty()) {
-    RGUIVevoMapNode* node = stack.back();
-    stack.pop_back();
+  launched_map::ForEachNode(editor, [&](RGUIVevoMapNode* node) {
     lines += static_cast<int>(node->connections.size() + node->crossLinks->size());
-    for (const auto& [index, sub] : node->subNodes) stack.push_back(sub);
-  }
+  });
   return lines;
 }
 
