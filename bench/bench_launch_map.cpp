@@ -236,6 +236,29 @@
 //   at least half a pixel, a frame: some 26 frames, 0.42 s at 16 ms; the
 //   map drawn again for the messages of the job's end (the scroll bars'
 //   positions, the open's end), whose delivery marks everything.
+// Then the first map frame building each node once (before, a node read
+// was built at the size the file gave it, its title laid out, and built
+// again at the size the title gave it, its lines built between both), each
+// line once between its nodes so sized, and the items a node moved updated
+// once where their tick updated them again. The first map frame's counts
+// 10,000 nodes: node geometries 20,000 -> 10,000, line paths 20,398 ->
+// 10,199 (50,000: 100,000 -> 50,000 and 101,998 -> 50,999); text layouts
+// 10,006 and 50,006 (every title, once: a node's size follows its title's
+// layout, so none is left for later). Four runs each, interleaved, at load
+// 49-60 on 8 cores, min / median:
+//   10,000 nodes  the first map frame's update 216 / 236 -> 176 / 183 ms,
+//                 main-thread CPU to the map frame 390 / 417 -> 353 /
+//                 357 ms; final picture 1.54 / 1.68 -> 1.36 / 1.54 s
+//   50,000 nodes  the first map frame's update 1,205 / 1,250 -> 919 /
+//                 933 ms, main-thread CPU to the map frame 1,419 / 1,446 ->
+//                 1,123 / 1,147 ms; final picture 3.41 / 3.60 -> 2.95 /
+//                 3.14 s
+//   final pictures of the home screen and the 1,000- and 10,000-node maps,
+//   Day and Night, byte for byte the same. What is left of the editor's
+//   step in that frame (10,000 nodes, perf): the titles' update about 40 %
+//   (their layout a third of it, the rest the title boxes' own panel
+//   work), the lines' update 20 % (their entry in the line index about a
+//   third of it), the canvas's cull index 14 %.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -58,6 +58,11 @@ float ClampedWidth(float width) {
 
 bool IsLive(const RGUIVevoMapNode* node) { return node && IsControlAlive(node, kNodeType); }
 
+// A shown node read from a file whose first update (which sizes it) is due.
+bool AwaitsFirstBuild(const RGUIVevoMapNode* node) {
+  return node->bVisible && node->iBuiltShape == -2;
+}
+
 bool IsContinuous(int layoutType) { return layoutType == 9 || layoutType == 10; }
 
 // The line stops at the node's border: the line to its centre would show
@@ -370,6 +375,13 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
   if (!c || !c->bVisible) return;
   if (!IsLive(c->origin) || !IsLive(c->target)) {
     c->RGUIControl::Update();
+    return;
+  }
+  // While a map just read settles, a line waits for both its nodes to take
+  // their size: a path built before would be built again at once.
+  if (c->pEditor && c->pEditor->bSettlingLoadedMap &&
+      (AwaitsFirstBuild(c->origin) || AwaitsFirstBuild(c->target))) {
+    c->Invalidate();
     return;
   }
   const RRectF o = c->origin->GetRect();

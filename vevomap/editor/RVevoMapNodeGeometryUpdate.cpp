@@ -92,6 +92,31 @@ void SelectInsertedItem(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item, bool 
   if (editor) editor->OnCommand(kContentSelected, item, nullptr, nullptr);
 }
 
+// Every shown item updated: the rebuild asked for is done, so the node's
+// tick (or a later move) finds only its place to refresh.
+void RebuildItems(RGUIVevoMapNode* node) {
+  const int count = node->GetChildCount();
+  node->RGUIControl::Update();
+  node->bNeedsRebuild = false;
+  if (node->GetChildCount() != count) return;
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* child = node->GetChild(i);
+    if (child && child->bVisible) child->bNeedsRebuild = false;
+  }
+}
+
+// A node read from a file, first updated while its map settles: its items
+// are laid out, its shape is taken as built (so its content may size it)
+// and the content it asks for is laid out at once, as the node's next
+// tick would. The items that moved are updated with the node's build.
+void SizeReadNode(RGUIVevoMapNode* node) {
+  RebuildItems(node);
+  node->bNeedsRebuild = true;
+  node->iBuiltShape = node->nsNodeShape;
+  node->bSizedAsRead = true;
+  if (node->bContentLayoutPending) RVevoMapNodeGeometry::LayoutContent(node, false, false);
+}
+
 }  // namespace
 
 void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
@@ -100,8 +125,13 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   // ticks its nodes several times over: each node is built once for every
   // change of its own, not once for each of those passes.
   const RGUIVevoMapEditor* editor = node->GetEditor();
-  if (node->bGeometryCurrent && !node->bNeedsRebuild && editor && editor->bSettlingLoadedMap)
-    return;
+  const bool settling = editor && editor->bSettlingLoadedMap;
+  if (node->bGeometryCurrent && !node->bNeedsRebuild && settling) return;
+  // A node just read there takes the size its content gives it before
+  // anything is built for it: built at the size the file gave, its shape,
+  // buttons and lines would all be built again at once.
+  const bool sizedFirst = settling && node->bNeedsRebuild && node->iBuiltShape == -2;
+  if (sizedFirst) SizeReadNode(node);
   // Set first: what the update itself invalidates asks for another.
   node->bGeometryCurrent = true;
   RFramePhases::Count(RFramePhases::kNodeGeometry);
@@ -127,20 +157,11 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   RVevoMapNodeShapes::UpdateGroupFrame(node);
   RVevoMapEditorFrame::PlaceContentButtons(node);
   RVevoMapToolBarPlacement::PlaceToolButtons(node);
-  if (node->bNeedsRebuild) {
-    const int count = node->GetChildCount();
-    node->RGUIControl::Update();
-    // Built again with every shown item: the rebuild asked for is done, so
-    // the node's tick (or a later move) finds only its place to refresh.
-    node->bNeedsRebuild = false;
-    if (node->GetChildCount() == count) {
-      for (int i = 0; i < count; ++i) {
-        RGUIControl* child = node->GetChild(i);
-        if (child && child->bVisible) child->bNeedsRebuild = false;
-      }
-    }
+  if (node->bNeedsRebuild && !sizedFirst) {
+    RebuildItems(node);
     return;
   }
+  node->bNeedsRebuild = false;
   // Moved or re-tinted only: the content lies relative to the node and
   // keeps its layout; what asked for an update of its own gets it.
   node->UpdateAnimation();
@@ -150,7 +171,16 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
     if (node->GetChildCount() != count) break;
     RGUIControl* child = node->GetChild(i);
     if (!child) break;
-    if (child->bNeedsLayout || child->bNeedsRebuild) child->Update();
+    if (!child->bNeedsLayout && !child->bNeedsRebuild) continue;
+    if (!settling) {
+      child->Update();
+      continue;
+    }
+    // While the map settles this is the update the item's own tick would
+    // give it next (what it invalidates itself still asks for another).
+    child->bNeedsLayout = false;
+    child->Update();
+    child->bNeedsRebuild = false;
   }
 }
 

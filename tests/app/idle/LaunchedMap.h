@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../KeepGlDriverLoaded.h"
 #include "app/RApp.h"
@@ -25,6 +26,7 @@
 #include "render/RSprite.h"
 #include "support/TestEnv.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
 
 namespace launched_map {
 
@@ -141,6 +143,18 @@ inline RGUIVevoMapEditor* StartOnMap(const std::string& map) {
 inline bool Moving(const RGUIControl* c) {
   return IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
          IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight());
+}
+
+// Calls visit(node) for every node of the editor's map, top nodes first.
+template <typename Visit>
+void ForEachNode(RGUIVevoMapEditor* editor, Visit visit) {
+  std::vector<RGUIVevoMapNode*> stack = editor->GetTopLevelNodesInOrder();
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    visit(node);
+    for (const auto& [index, sub] : node->subNodes) stack.push_back(sub);
+  }
 }
 
 }  // namespace launched_map

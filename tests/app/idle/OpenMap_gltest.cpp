@@ -3,8 +3,9 @@
 // are still being placed or its view still zooms to fit. The map was saved
 // by a process that sized its nodes otherwise (as a map from another screen
 // is), so the program sizes, lays out and fits it anew. Each node is built
-// for its own changes only, and the frames that fade controls in over the
-// finished map copy the map rather than draw it. The program is started
+// once, at the size its content gives it, and each line once, between its
+// nodes so sized; the frames that fade controls in over the finished map
+// copy the map rather than draw it. The program is started
 // for real with the map on its command line.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -54,6 +55,15 @@ std::string Unfinished(RGUIVevoMapEditor* editor) {
   return {};
 }
 
+// The map's lines: each node's lines to its sub-nodes and its cross links.
+int CountLines(RGUIVevoMapEditor* editor) {
+  int lines = 0;
+  launched_map::ForEachNode(editor, [&](RGUIVevoMapNode* node) {
+    lines += static_cast<int>(node->connections.size() + node->crossLinks->size());
+  });
+  return lines;
+}
+
 TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   constexpr int kNodes = 120;
@@ -66,15 +76,17 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
 
   // Every frame from the launch until the map stands still: those that
   // draw the editor must show the map complete. Each node's geometry (its
-  // shape, lines, buttons) is built as read and once more for the size its
-  // content gives it here and the place the layout gives it, not again for
-  // each pass of the canvas (its first layout, the fit).
+  // shape, lines, buttons) is built once, for the size its content gives it
+  // here, not first for the size the file gave it nor again for each pass
+  // of the canvas (its first layout, the fit); each line's path once, from
+  // its nodes so sized.
   RFramePhases::Enable(true);
   RFramePhases::Clear();
   RGUIVevoMapEditor* editor = nullptr;
   int drawnWithMap = 0;
   int drawnUnfinished = 0;
   int geometryBuilds = 0;
+  int pathBuilds = 0;
   // Frames drawn once the map is complete, and how many drew the map:
   // the rest copy it from the last frame.
   int drawnComplete = 0;
@@ -85,6 +97,7 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   for (int i = 0; bound.Holds(i) && still < 60; ++i) {
     const bool drew = Tick();
     geometryBuilds += RFramePhases::Get(RFramePhases::kNodeGeometry).count;
+    pathBuilds += RFramePhases::Get(RFramePhases::kLinePath).count;
     const int mapDraws = RFramePhases::Get(RFramePhases::kMapDraw).count;
     RFramePhases::Clear();
     if (!editor) {
@@ -109,7 +122,8 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   EXPECT_GT(drawnWithMap, 0);
   EXPECT_EQ(drawnUnfinished, 0) << "the first: " << first;
   RFramePhases::Enable(false);
-  EXPECT_LE(geometryBuilds, 2 * kNodes) << "node geometries built for " << kNodes << " nodes";
+  EXPECT_EQ(geometryBuilds, kNodes) << "node geometries built for " << kNodes << " nodes";
+  EXPECT_EQ(pathBuilds, CountLines(editor)) << "line paths built";
   // The map's own fade-in draws it, and so does each title picture that
   // arrives (a real change, as many as the loop's timing makes); the
   // controls fading in over it do not, so some frames copy the map.
