@@ -209,8 +209,10 @@
 // 44 on 8 cores (last_ms: the last frame, where the canvas is restored):
 //   vector 10,000 before: last 33.4 / 34.3 / 34.2 ms (the restore 30 to 33)
 //                 after:  last 16.7 / 12.5 / 14.4 ms (the restore 9 to 10)
-//   vector 50,000 before: last 192 ms (the restore 187); after: 61 ms (56)
-// The documents at 1,000 and 10,000 nodes are byte-identical.
+//   vector 50,000 before: last 192 ms (the restore 187); after: 61 ms (56);
+//                 at load 19 to 21, in turn: 164 ms, whole 12.07 s, and
+//                 40 ms, whole 11.81 s
+// The documents at 1,000, 10,000 and 50,000 nodes are byte-identical.
 // The 50,000-node file of the line change drew qpdf --check's warning
 // "input stream is complete but output may still be valid" on one content
 // stream. The stream is whole (zlib's own level-6 output, ended, its
