@@ -227,7 +227,10 @@
 // 287 MB beyond the picture, a second export 25.6 / 12.7 / 4.9 MB. Buffer
 // names recycled instead of deleted (tried outside the program, the
 // storage dropped) leave 8,000 buffer objects and 86 MB at 10,000: about a
-// third is per buffer object, the rest grows with the draw calls.
+// third is per buffer object, the rest grows with the draw calls. It is
+// the software driver's threaded rasteriser: with LP_NUM_THREADS=0 the
+// same export needs 48.5 MB (median step 95 ms against 80), while a flush
+// every 500 draw calls still leaves 102 MB (load 14 to 17).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
