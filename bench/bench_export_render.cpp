@@ -202,6 +202,35 @@
 // so the strokes that show on pages grow with the square of the nodes
 // (66,000 at 10,000 nodes, 820,000 at 50,000; 89,500 and 1.35 million
 // were written before).
+// Then: the vector export's restore lays out only the canvas as well, and
+// neither its steps nor its restore leave the canvas asking for a rebuild,
+// which made the program's next frame update every node (each frame of
+// the export did). Before and after, three runs each in turn, load 42 to
+// 44 on 8 cores (last_ms: the last frame, where the canvas is restored):
+//   vector 10,000 before: last 33.4 / 34.3 / 34.2 ms (the restore 30 to 33)
+//                 after:  last 16.7 / 12.5 / 14.4 ms (the restore 9 to 10)
+//   vector 50,000 before: last 192 ms (the restore 187); after: 61 ms (56);
+//                 at load 19 to 21, in turn: 164 ms, whole 12.07 s, and
+//                 40 ms, whole 11.81 s
+// The documents at 1,000, 10,000 and 50,000 nodes are byte-identical.
+// The 50,000-node file of the line change drew qpdf --check's warning
+// "input stream is complete but output may still be valid" on one content
+// stream. The stream is whole (zlib's own level-6 output, ended, its
+// length right): qpdf reads stream data 10,240 bytes at a time into an
+// inflater with a 65,536-byte output buffer, and where one read ends just
+// as the output fills the buffer its next inflate call has nothing to do
+// and answers Z_BUF_ERROR, which qpdf reports so. The same text compressed
+// at level 9 checks clean.
+// The picture export's first-export heap (PNG at 10,000 nodes: some
+// 87,000 draw calls and 113,000 buffer objects made and deleted, 21 tiles;
+// 1,000: 8,900 and 11,700; 50,000: 435,000 and 564,000): 45.6 / 120.5 /
+// 287 MB beyond the picture, a second export 25.6 / 12.7 / 4.9 MB. Buffer
+// names recycled instead of deleted (tried outside the program, the
+// storage dropped) leave 8,000 buffer objects and 86 MB at 10,000: about a
+// third is per buffer object, the rest grows with the draw calls. It is
+// the software driver's threaded rasteriser: with LP_NUM_THREADS=0 the
+// same export needs 48.5 MB (median step 95 ms against 80), while a flush
+// every 500 draw calls still leaves 102 MB (load 14 to 17).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -327,6 +356,8 @@ struct Steps {
     // The longest after the first.
     state.counters["max_later_ms"] =
         ms.size() < 2 ? 0 : *std::max_element(ms.begin() + 1, ms.end());
+    // The last (a PDF's: the canvas restored and the write started).
+    state.counters["last_ms"] = ms.empty() ? 0 : ms.back();
     state.counters["cpu_ms"] = cpuMs;
     state.counters["whole_s"] = wholeMs / 1000;
     state.counters["heap_MB"] = double(heapPeak - heapBase) / (1 << 20);

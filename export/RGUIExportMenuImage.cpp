@@ -140,7 +140,9 @@ bool RGUIExportMenu::RestoreCanvasAfterPdfExport() {
     canvas->SetZoom(s.savedZoom);
     canvas->SetZoomAnimated(s.savedZoom, true, true);
     canvas->InvalidateAll(false);
-    canvas->Update();
+    // The nodes kept their places and were not touched by the export: only
+    // the canvas's own layout follows its size and zoom back.
+    canvas->UpdateOwnLayout();
     canvas->SetScrollPositionImmediate(-s.savedOffsetX, -s.savedOffsetY);
   }
   s.Reset();

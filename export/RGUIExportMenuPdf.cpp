@@ -393,7 +393,10 @@ bool RGUIExportMenu::WritePdfVectorPageStep() {
 
   canvas->SetSize(s.printableWidth, s.printableHeight);
   SetZoomNow(canvas, s.zoom);
-  canvas->SetContentMargins(s.contentMargin, s.contentMargin);
+  // Setting them asks for a rebuild, and the frame's pass would then update
+  // every node again: only when something else changed them.
+  if (canvas->fContentMarginX != s.contentMargin || canvas->fContentMarginY != s.contentMargin)
+    canvas->SetContentMargins(s.contentMargin, s.contentMargin);
   canvas->SetAllowVerticalScroll(false);
   canvas->SetAllowHorizontalScroll(false);
   canvas->SetScrollPositionImmediate(s.contentOriginX + s.pageOffsetX,

@@ -338,8 +338,10 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // The layout pass for the panel's own size, zoom, content bounds and
   // bars, the children left as laid out: for a panel whose children keep
   // their places whatever its size (the map canvas made page-sized for an
-  // export, where a whole pass would update every node). A subclass's
-  // Update that passes over RGUIPanel's still updates its children.
+  // export, where a whole pass would update every node). It counts as the
+  // rebuild asked for, so the next frame's pass does not update them
+  // either. A subclass's Update that passes over RGUIPanel's still updates
+  // its children.
   void UpdateOwnLayout();
   // Reached from a child whose animation moved it; the child told its move
   // through OnChildGeometryChanged already.

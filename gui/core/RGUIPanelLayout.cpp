@@ -84,6 +84,9 @@ void RGUIPanel::UpdateOwnLayout() {
   bOwnLayoutOnly = true;
   Update();
   bOwnLayoutOnly = false;
+  // The rebuild asked for is done: the next frame's pass, finding nothing
+  // changed, leaves the children alone too.
+  bNeedsRebuild = false;
 }
 
 void RGUIPanel::LayoutZoomButton() {

@@ -401,11 +401,13 @@ TEST_F(PdfExportTest, FramesGoOnWhileTheDocumentIsWritten) {
   ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
 }
 
-// Setting the vector export up makes the canvas page-sized and zooms it
-// without a layout pass over the children, whose places do not follow the
-// canvas's size (at 10,000 nodes each pass cost a frame); the export gives
-// them theirs again at its end, and the canvas looks as it did.
-TEST_F(PdfExportTest, VectorSetUpLeavesTheChildrenLaidOut) {
+// The vector export makes the canvas page-sized and zooms it, and gives it
+// its size and zoom back at the end, without a layout pass over the
+// children, whose places do not follow the canvas's size (at 10,000 nodes
+// each pass cost a frame): not at the set-up, not in the frames between its
+// steps, not at the restore nor in the frames after. The canvas looks as it
+// did.
+TEST_F(PdfExportTest, VectorExportLeavesTheChildrenLaidOut) {
   auto* counted = new UpdateCountingView();
   counted->SetPosition(300, 300);
   counted->SetSize(10, 10);
@@ -420,19 +422,27 @@ TEST_F(PdfExportTest, VectorSetUpLeavesTheChildrenLaidOut) {
     return pixels;
   };
   const std::vector<uint8_t> before = canvasPixels();
+  // The frame that lays the added child out.
+  Settle(1);
   counted->updates = 0;
   menu->sTargetPath = RStringUtils::ToUTF16(folder + "/setup.pdf");
   ASSERT_TRUE(menu->ExportPdfPaged());
   EXPECT_EQ(counted->updates, 0);
-  ASSERT_TRUE(RunExport());
+  // A frame after each step, as the program draws them.
+  for (int frame = 0; frame < 5000 && menu->pdfState.state != RPdfExportState::kIdle; ++frame) {
+    menu->StepPdfExport();
+    Settle(1);
+  }
+  ASSERT_EQ(menu->pdfState.state, RPdfExportState::kIdle);
+  EXPECT_EQ(canvas->iWidth, 400);
   ASSERT_TRUE(AwaitSaved());
   EXPECT_EQ(menu->heard, std::vector<int>{603});
-  EXPECT_GE(counted->updates, 1);
   ASSERT_TRUE(TickUntil([&] {
     Settle(1);
     DeleteQueuedControls();
     return WriteDialog() == nullptr;
   }));
+  EXPECT_EQ(counted->updates, 0);
   EXPECT_TRUE(before == canvasPixels());
   Save(DrawSheet(), "PdfSetUpCanvasAfter");
 }
