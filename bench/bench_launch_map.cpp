@@ -17,8 +17,10 @@
 // The split, in seconds from the start: the home screen built behind the
 // loading screen (home_s), the open job's start and the tree it hands to the
 // canvas (job_start_s, tree_s), the job's end as the editor learns it
-// (job_end_s), every node laid out (layout_s), the first frame that draws
-// the map (map_frame_s; canvas_s the first with the editor shown at all),
+// (job_end_s), the editor free of the job and of the copy it writes after
+// a repaired read (job_done_s), every node laid out (layout_s), the first
+// frame that draws the map (map_frame_s; canvas_s the first with the
+// editor shown at all),
 // and the final picture (final_s), with the drawn frames between the first
 // map frame and the final picture (later_frames) and their main-thread CPU.
 // Each drawn frame is read back and compared with the last one: a frame that
@@ -517,6 +519,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     return !value || std::strcmp(value, "0") != 0;
   }();
   double tHome = 0, tJobEnd = 0, tLayout = 0, tCanvas = 0, tMapFrame = 0, readback = 0;
+  // The editor free again: the open job and the copy it writes after a
+  // repaired read both ended (its dialog no longer holds the screen).
+  double tJobDone = 0;
   size_t laidOutNodes = 0;
   int mapFrame = -1;
   std::vector<Frame> frames;
@@ -588,6 +593,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     }
     const bool busy = editor && (tJobEnd == 0 || editor->IsLoading() || editor->IsSaving() ||
                                  editor->IsAutoSaving() || editor->IsBusy());
+    if (editor && tJobDone == 0 && !busy) tJobDone = now;
     if (mapFrame >= 0 && tHome != 0 && !busy && now - lastMarkedAt > kQuiet) {
       settled = true;
       break;
@@ -627,6 +633,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   result.Put("job_start_s", since(jobStartAt.load()));
   result.Put("tree_s", since(treeAt.load()));
   result.Put("job_end_s", since(tJobEnd));
+  result.Put("job_done_s", since(tJobDone));
   result.Put("layout_s", since(tLayout));
   result.Put("canvas_s", since(tCanvas));
   result.Put("map_frame_s", since(tMapFrame));
@@ -1065,7 +1072,10 @@ int main(int argc, char** argv) {
     char path[400] = {0};
     if (std::sscanf(childArgs, "%d|%lf|%399[^\n]", &kind, &start, path) != 3) return 2;
     // A launch that has not settled by then reports what it saw.
-    const double limit = kind == static_cast<int>(Kind::kStacked) ? 600 : 300;
+    // TARLEN_BENCH_LAUNCH_LIMIT (seconds) shortens or lengthens that bound.
+    double limit = kind == static_cast<int>(Kind::kStacked) ? 600 : 300;
+    if (const char* value = std::getenv("TARLEN_BENCH_LAUNCH_LIMIT"); value && std::atof(value) > 0)
+      limit = std::atof(value);
     return RunLaunch(static_cast<Kind>(kind), argc > 1 ? argv[1] : std::string(), start, limit,
                      path);
   }
