@@ -238,6 +238,34 @@
 //   at least half a pixel, a frame: some 26 frames, 0.42 s at 16 ms; the
 //   map drawn again for the messages of the job's end (the scroll bars'
 //   positions, the open's end), whose delivery marks everything.
+// Then a map just read holding still under the open job's dialog until the
+// job ends (the copy written after a repaired read, then the job's last
+// steps): each frame meanwhile copies the first map frame's picture instead
+// of drawing a step of the nodes' fade-in, and the fade goes on after. Each
+// of those steps drew the pile (200,000 nodes: 3.5 s of main thread, 36 s
+// of the driver's threads) and the job waited for each frame's lock, once
+// for the header, the content and each of its last steps. One run each at
+// load 23-40 on 8 cores (job_done_s; the job's own end is at the start of
+// the frame that prints it, some one map draw earlier):
+//   200,000 stacked  the editor free at 54.2 s -> 26.9 s
+//                    (the job over at 18.7 s: the copy and the job's end
+//                    2.0 s after the first map frame, at 16.7 s both); final
+//                    picture 121.5 -> 120.7 s, peak RSS 3,775 -> 3,754 MiB
+//   50,000 stacked   the editor free at 11.3 / 12.3 / 18.8 s -> 8.2 / 9.4 s;
+//                    final picture 27.6 / 28.9 / 47.0 -> 30.5 / 43.7 s (the
+//                    last pair with a build beside it)
+//   final pictures of the 10,000-node map and the 2,000-node pile, Day and
+//   Night, byte for byte the same. What is left is not the job's: the
+//   first map frame (200,000: 5.2 s of layout, 5.6 s of draw), and the
+//   eleven steps of the fade, each drawing the pile (some 9.5 s apart at
+//   200,000); memory at 200,000: 868 MiB the map's objects, 132 MiB their
+//   sprites, 2.8 GB more heap that stays (under the software driver, held
+//   for the draw calls of a frame that drew the pile: at 50,000, 1.06 GB
+//   of it under 204,591 title draws and 3 x 270 MB under the nodes' fills,
+//   frames and shadows, 52,000 each), 0.96 GB resident beyond the heap. The
+//   open job itself holds little (its read's nodes and lines, some 35 MB at
+//   50,000); with no frame drawing the pile it writes the 200,000-node
+//   copy and ends within 2.0 s.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
