@@ -17,8 +17,10 @@
 // The split, in seconds from the start: the home screen built behind the
 // loading screen (home_s), the open job's start and the tree it hands to the
 // canvas (job_start_s, tree_s), the job's end as the editor learns it
-// (job_end_s), every node laid out (layout_s), the first frame that draws
-// the map (map_frame_s; canvas_s the first with the editor shown at all),
+// (job_end_s), the editor free of the job and of the copy it writes after
+// a repaired read (job_done_s), every node laid out (layout_s), the first
+// frame that draws the map (map_frame_s; canvas_s the first with the
+// editor shown at all),
 // and the final picture (final_s), with the drawn frames between the first
 // map frame and the final picture (later_frames) and their main-thread CPU.
 // Each drawn frame is read back and compared with the last one: a frame that
@@ -259,6 +261,34 @@
 //   (their layout a third of it, the rest the title boxes' own panel
 //   work), the lines' update 20 % (their entry in the line index about a
 //   third of it), the canvas's cull index 14 %.
+// Then a map just read holding still under the open job's dialog until the
+// job ends (the copy written after a repaired read, then the job's last
+// steps): each frame meanwhile copies the first map frame's picture instead
+// of drawing a step of the nodes' fade-in, and the fade goes on after. Each
+// of those steps drew the pile (200,000 nodes: 3.5 s of main thread, 36 s
+// of the driver's threads) and the job waited for each frame's lock, once
+// for the header, the content and each of its last steps. One run each at
+// load 23-40 on 8 cores (job_done_s; the job's own end is at the start of
+// the frame that prints it, some one map draw earlier):
+//   200,000 stacked  the editor free at 54.2 s -> 26.9 s
+//                    (the job over at 18.7 s: the copy and the job's end
+//                    2.0 s after the first map frame, at 16.7 s both); final
+//                    picture 121.5 -> 120.7 s, peak RSS 3,775 -> 3,754 MiB
+//   50,000 stacked   the editor free at 11.3 / 12.3 / 18.8 s -> 8.2 / 9.4 s;
+//                    final picture 27.6 / 28.9 / 47.0 -> 30.5 / 43.7 s (the
+//                    last pair with a build beside it)
+//   final pictures of the 10,000-node map and the 2,000-node pile, Day and
+//   Night, byte for byte the same. What is left is not the job's: the
+//   first map frame (200,000: 5.2 s of layout, 5.6 s of draw), and the
+//   eleven steps of the fade, each drawing the pile (some 9.5 s apart at
+//   200,000); memory at 200,000: 868 MiB the map's objects, 132 MiB their
+//   sprites, 2.8 GB more heap that stays (under the software driver, held
+//   for the draw calls of a frame that drew the pile: at 50,000, 1.06 GB
+//   of it under 204,591 title draws and 3 x 270 MB under the nodes' fills,
+//   frames and shadows, 52,000 each), 0.96 GB resident beyond the heap. The
+//   open job itself holds little (its read's nodes and lines, some 35 MB at
+//   50,000); with no frame drawing the pile it writes the 200,000-node
+//   copy and ends within 2.0 s.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
@@ -540,6 +570,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     return !value || std::strcmp(value, "0") != 0;
   }();
   double tHome = 0, tJobEnd = 0, tLayout = 0, tCanvas = 0, tMapFrame = 0, readback = 0;
+  // The editor free again: the open job and the copy it writes after a
+  // repaired read both ended (its dialog no longer holds the screen).
+  double tJobDone = 0;
   size_t laidOutNodes = 0;
   int mapFrame = -1;
   std::vector<Frame> frames;
@@ -611,6 +644,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     }
     const bool busy = editor && (tJobEnd == 0 || editor->IsLoading() || editor->IsSaving() ||
                                  editor->IsAutoSaving() || editor->IsBusy());
+    if (editor && tJobDone == 0 && !busy) tJobDone = now;
     if (mapFrame >= 0 && tHome != 0 && !busy && now - lastMarkedAt > kQuiet) {
       settled = true;
       break;
@@ -650,6 +684,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   result.Put("job_start_s", since(jobStartAt.load()));
   result.Put("tree_s", since(treeAt.load()));
   result.Put("job_end_s", since(tJobEnd));
+  result.Put("job_done_s", since(tJobDone));
   result.Put("layout_s", since(tLayout));
   result.Put("canvas_s", since(tCanvas));
   result.Put("map_frame_s", since(tMapFrame));
@@ -1088,7 +1123,10 @@ int main(int argc, char** argv) {
     char path[400] = {0};
     if (std::sscanf(childArgs, "%d|%lf|%399[^\n]", &kind, &start, path) != 3) return 2;
     // A launch that has not settled by then reports what it saw.
-    const double limit = kind == static_cast<int>(Kind::kStacked) ? 600 : 300;
+    // TARLEN_BENCH_LAUNCH_LIMIT (seconds) shortens or lengthens that bound.
+    double limit = kind == static_cast<int>(Kind::kStacked) ? 600 : 300;
+    if (const char* value = std::getenv("TARLEN_BENCH_LAUNCH_LIMIT"); value && std::atof(value) > 0)
+      limit = std::atof(value);
     return RunLaunch(static_cast<Kind>(kind), argc > 1 ? argv[1] : std::string(), start, limit,
                      path);
   }

@@ -439,6 +439,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   std::atomic<uint8_t> bSaving{0};
   // A timed auto-save job was started and has not ended.
   std::atomic<uint8_t> bAutoSaving{0};
+  // The open job read the map and goes on (its first copy of the map):
+  // the map holds still under the job's dialog (its frames copy the last
+  // picture, fades wait) and goes on at the job's end.
+  std::atomic<uint8_t> bHoldingReadMap{0};
   // Held for the whole of each auto-save call.
   std::unique_ptr<RMutex> autoSaveMutex;
   uint8_t bContentRead = 0;

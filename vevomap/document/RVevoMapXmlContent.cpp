@@ -312,6 +312,11 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   editor->bSettlingLoadedMap = editor->bInteractive;
   editor->Invalidate();
   editor->RestoreExpansionState();
+  // Each frame that drew the map while the copy below is written (a fade
+  // step of every node) would keep the copy and the rest of the job
+  // waiting for the lock: the map shows as its first frame drew it until
+  // the editor learns of the job's end (RVevoMapEditorCommands).
+  if (prepareAutoSave) editor->bHoldingReadMap.store(1);
   editor->SetLoading(false);
   lock.Release();
 

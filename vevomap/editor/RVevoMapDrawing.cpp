@@ -299,15 +299,20 @@ void DrawMapOrCopy(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
   const RGUIPanel* canvas = editor->GetCanvas();
   const float zoom = canvas ? canvas->GetZoomValue() : 0.0f;
   const RPointF scroll = canvas ? canvas->GetScrollPosition() : RPointF{};
-  const bool changed = RFrameDamage::TakeLayerChange() || last.editor != editor ||
-                       last.rect.left != own.left || last.rect.top != own.top ||
-                       last.rect.right != own.right || last.rect.bottom != own.bottom ||
-                       last.scale != scale || last.zoom != zoom || last.scroll.x != scroll.x ||
-                       last.scroll.y != scroll.y;
+  const bool sameView = last.editor == editor && last.rect.left == own.left &&
+                        last.rect.top == own.top && last.rect.right == own.right &&
+                        last.rect.bottom == own.bottom && last.scale == scale &&
+                        last.zoom == zoom && last.scroll.x == scroll.x &&
+                        last.scroll.y == scroll.y;
+  // A map just read holds still while the open job writes its copy: the
+  // layer's changes wait for the frame after (RVevoMapXmlContent).
+  const bool held = editor->bHoldingReadMap.load() != 0;
+  const bool changed = !sameView || (!held && RFrameDamage::TakeLayerChange());
   if (changed || !last.copy.Restore()) {
     RFramePhases::Count(RFramePhases::kMapDraw);
     RVevoMapDrawing::DrawMap(editor, own, scale);
-    if (!changed) {
+    // Held, it is what the frames until the copy is written show.
+    if (held || !changed) {
       last.changedFrames = 0;
       last.copy.Capture();
     } else if (last.editor != editor || ++last.changedFrames > kChangedFramesBeforeRelease) {

@@ -15,6 +15,7 @@
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RUserMessages.h"
+#include "render/RFrameDamage.h"
 #include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -44,6 +45,14 @@ RVevoMapEditorCommands::UiScaleHandler& UiScale() {
 }
 
 std::u16string Tr(const std::u16string& text) { return RLang::GetInstance().Translate(text); }
+
+// The open job ended (done, failed or cancelled): the map it held still
+// while it went on after the read goes on, drawn again by the next frame.
+void LetReadMapGoOn(RGUIVevoMapEditor* editor) {
+  if (editor->bHoldingReadMap.exchange(0) == 0) return;
+  RFrameDamage::MarkLayerChange();
+  RFrameDamage::Mark();
+}
 
 }  // namespace
 
@@ -199,9 +208,15 @@ bool RVevoMapEditorCommands::OnEditorCommand(RGUIVevoMapEditor* editor, int id,
     case 2058: RVevoMapLaunchers::ShowExportMenuForOpenedMap(editor); return true;
 
     // ---- The document jobs' ends ----
-    case 2032: OpenFinished(editor); return true;
+    case 2032:
+      LetReadMapGoOn(editor);
+      OpenFinished(editor);
+      return true;
     case 2033:
-    case 2034: editor->Invalidate(); return true;
+    case 2034:
+      LetReadMapGoOn(editor);
+      editor->Invalidate();
+      return true;
     case 2035: SaveFinished(editor); return true;
     case 2036:
     case 2037: SaveEnded(editor); return true;
