@@ -250,10 +250,16 @@
 //                   top edge showed the title pictures' strip (which runs for
 //                   minutes: 2,559 pictures); after, 9.9 s with no strip;
 //                   peak RSS 1,158 -> 920 MiB
+//   50,000 stacked  final picture 27.5 -> 21.5 s, both on the pictures'
+//                   strip still stepping (at 2 % and 56 %); peak RSS 2,661
+//                   -> 1,995 MiB
 //   final pictures of the 2,000-node pile, Day and Night, byte for byte the
 //   same; of the 20,000-node pile the same but the strip. The titles still
 //   drawn are those whose node's end shows past every fill drawn after it
-//   (81 at 2,000). Left: the eleven frames of the fills' fade-in after the
+//   (81 at 2,000), and those under one fill of a colour schema's alpha of
+//   254 only: once the covers kept are full, such a fill is not taken in
+//   over the covers that let nothing through, so the widest nodes at the
+//   pile's end count as seen through. Left: the eleven frames of the fills' fade-in after the
 //   first map frame each draw the pile's nodes whose ends lie in the top's
 //   rounded end (250-400 ms of main thread and 3 s of process CPU each at
 //   20,000, 6.5 of the 9.9 s).
