@@ -289,6 +289,33 @@
 //   open job itself holds little (its read's nodes and lines, some 35 MB at
 //   50,000); with no frame drawing the pile it writes the 200,000-node
 //   copy and ends within 2.0 s.
+// Then the items inside a node drawn for its edges judged by what they
+// draw rather than by their box grown by a reach of ink: a title at rest
+// draws only within its rectangle (its cut, rounded out to whole pixels) and
+// its background, and a fill's rounded corners are taken as they are built
+// (quadratic curves on the sharp corner), so the titles of a pile's nodes of
+// one height, under the fills of the nodes drawn after them, are left out
+// and ask for no picture (one run each, interleaved, load 33-60 on 8 cores):
+//   2,000 stacked   final picture 15.4 -> 5.8 s (Night 16.4 -> 6.1 s);
+//                   texture uploads 249 -> 106; peak RSS 251 ->
+//                   219 MiB
+//   20,000 stacked  before, the bench settled at 14.8 s on a picture whose
+//                   top edge showed the title pictures' strip (which runs for
+//                   minutes: 2,559 pictures); after, 9.9 s with no strip;
+//                   peak RSS 1,158 -> 920 MiB
+//   50,000 stacked  final picture 27.5 -> 21.5 s, both on the pictures'
+//                   strip still stepping (at 2 % and 56 %); peak RSS 2,661
+//                   -> 1,995 MiB
+//   final pictures of the 2,000-node pile, Day and Night, byte for byte the
+//   same; of the 20,000-node pile the same but the strip. The titles still
+//   drawn are those whose node's end shows past every fill drawn after it
+//   (81 at 2,000), and those under one fill of a colour schema's alpha of
+//   254 only: once the covers kept are full, such a fill is not taken in
+//   over the covers that let nothing through, so the widest nodes at the
+//   pile's end count as seen through. Left: the eleven frames of the fills' fade-in after the
+//   first map frame each draw the pile's nodes whose ends lie in the top's
+//   rounded end (250-400 ms of main thread and 3 s of process CPU each at
+//   20,000, 6.5 of the 9.9 s).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -421,6 +421,13 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // centre narrow content in a zooming or centring panel, else with the
   // top left taken to the origin when it lies beyond it.
   RRectF GetContentRect() const;
+  // The box, in the panel's units (top, left, bottom, right), holding every
+  // pixel the panel draws when not active: what it draws past its
+  // background is cut to its rectangle rounded out to whole pixels, or is
+  // its picture of that rectangle. False when it draws what the box cannot
+  // hold: a drop shadow, a frame, attached controls, drawing hooks, a
+  // background shape.
+  bool RestingDrawBox(RRectF& box) const;
   // The last scroll request (content units); all zero for none.
   const RRectF& GetPendingScroll() const { return PanelExtras().rPendingScroll; }
   // Where the last left or right press met the content (content units);

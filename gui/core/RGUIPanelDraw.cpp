@@ -244,6 +244,27 @@ void RGUIPanel::ReleaseDrawOnlyLayoutState() {
   if (drawOnly) pLayoutState.reset();
 }
 
+bool RGUIPanel::RestingDrawBox(RRectF& box) const {
+  if ((dropShadow && dropShadow->bOn) || controlFrame || !GetAttachedControls().empty() ||
+      (bShowBackground && pBackShape)) {
+    return false;
+  }
+  if (HasPanelExtras() && (PanelExtras().pBeforeChildren || PanelExtras().pAfterChildren))
+    return false;
+  box = {0, 0, iHeight, iWidth};
+  // The background is drawn before the cut, where its sprite stands.
+  if (bShowBackground) {
+    const RRectF b = pBackground ? RRectF{pBackground->GetY(), pBackground->GetX(),
+                                          pBackground->GetY() + pBackground->GetHeight(),
+                                          pBackground->GetX() + pBackground->GetWidth()}
+                                 : RRectF{0, 0, restingBackground.height, restingBackground.width};
+    if (pBackground && pBackground->fRotation != 0.0f) return false;
+    box = {std::min(box.top, b.top), std::min(box.left, b.left), std::max(box.bottom, b.bottom),
+           std::max(box.right, b.right)};
+  }
+  return true;
+}
+
 void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   const RGUIPanelExtras& hooks = PanelExtras();
   if (!IsShown()) return;

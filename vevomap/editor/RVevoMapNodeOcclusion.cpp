@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -24,6 +25,11 @@ std::atomic<bool> g_enabled{true};
 constexpr float kSameEdge = 0.01f;
 // How far the ink of a node's inside items may reach past their boxes.
 constexpr float kContentInkReach = 8.0f;
+// How far, in pixels, what a box draws may stand past its own rectangle:
+// its cut rounds the rectangle out to whole pixels.
+constexpr float kCutReach = 1.0f;
+// A multi-line text box.
+constexpr int kTextType = 42;
 
 // The corner radius of a shape whose fill is its rectangle with rounded
 // corners (as the shape pass builds them); false for other shapes.
@@ -89,8 +95,14 @@ bool RVevoMapNodeOcclusion::IsContentHidden(const RGUIVevoMapNode* node) const {
 
 bool RVevoMapNodeOcclusion::HidesContent(const RGUIVevoMapNode& node) const {
   const RRectF rect = RectOf(node);
+  // Screen pixels at any zoom, in the canvas's units.
+  const float pixel = std::max({1.0f, fScale, 1.0f / std::max(fScale, 1e-3f)});
+  // Ink past an item's box (a glyph's overhang, a backdrop's edge) and the
+  // cover's smoothed edge.
+  const float margin = (kContentInkReach + 2.0f * RSpritePathAdvance::kFringeWidth) * pixel;
+  // A text box at rest draws within its own rectangle and its background.
+  const float cutMargin = kCutReach * pixel;
   bool any = false;
-  RRectF items{};
   const int count = node.GetChildCount();
   for (int i = 0; i < count; ++i) {
     const RGUIControl* item = node.GetChild(i);
@@ -98,45 +110,56 @@ bool RVevoMapNodeOcclusion::HidesContent(const RGUIVevoMapNode& node) const {
         RVevoMapDrawing::IsOutside(item) || !item->IsShown()) {
       continue;
     }
-    const RRectF r{rect.top + item->iRelativeY, rect.left + item->iRelativeX,
-                   rect.top + item->iRelativeY + item->iHeight,
-                   rect.left + item->iRelativeX + item->iWidth};
-    items = any ? Union(items, r) : r;
-    any = true;
-  }
-  if (!any) return false;
-  // Ink past an item's box (a glyph's overhang, a backdrop's edge) and the
-  // cover's smoothed edge, in screen pixels at any zoom.
-  const float pixel = std::max({1.0f, fScale, 1.0f / std::max(fScale, 1e-3f)});
-  const float margin = (kContentInkReach + 2.0f * RSpritePathAdvance::kFringeWidth) * pixel;
-  const RRectF reach{items.top - margin, items.left - margin, items.bottom + margin,
-                     items.right + margin};
-  if (!std::isfinite(reach.top) || !std::isfinite(reach.left) || !std::isfinite(reach.bottom) ||
-      !std::isfinite(reach.right)) {
-    return false;
-  }
-  for (const Cover& c : covers) {
-    if (c.clear > kUnseen) continue;
-    if (reach.top < c.rect.top || reach.left < c.rect.left || reach.bottom > c.rect.bottom ||
-        reach.right > c.rect.right) {
-      continue;
+    const RRectF box{rect.top + item->iRelativeY, rect.left + item->iRelativeX,
+                     rect.top + item->iRelativeY + item->iHeight,
+                     rect.left + item->iRelativeX + item->iWidth};
+    RRectF reach{box.top - margin, box.left - margin, box.bottom + margin, box.right + margin};
+    const auto* child = static_cast<const RGUIVevoMapNodeChild*>(item);
+    const RGUIControl* content = child->GetContent();
+    RRectF drawn;
+    if (content && content->ctControlType == kTextType && !content->bActivated &&
+        !child->bHighlighted && !RVevoMapDrawing::DrawsBackdrop(child, true) &&
+        static_cast<const RGUIPanel*>(content)->RestingDrawBox(drawn)) {
+      const float top = box.top + content->iRelativeY, left = box.left + content->iRelativeX;
+      reach = {top + drawn.top - cutMargin, left + drawn.left - cutMargin,
+               top + drawn.bottom + cutMargin, left + drawn.right + cutMargin};
     }
-    // Within a rounded corner's square, the fill covers what the quarter
-    // circle holds: the items' point nearest the corner must lie in it.
-    bool inCorners = true;
-    for (int v = 0; v < 2 && inCorners; ++v) {
-      for (int h = 0; h < 2 && inCorners; ++h) {
-        const float cy = v == 0 ? c.rect.top + c.radius : c.rect.bottom - c.radius;
-        const float cx = h == 0 ? c.rect.left + c.radius : c.rect.right - c.radius;
-        const float y = v == 0 ? reach.top : reach.bottom;
-        const float x = h == 0 ? reach.left : reach.right;
-        const bool inSquare = (v == 0 ? y < cy : y > cy) && (h == 0 ? x < cx : x > cx);
-        if (inSquare && std::hypot(x - cx, y - cy) > c.radius) inCorners = false;
+    if (!std::isfinite(reach.top) || !std::isfinite(reach.left) || !std::isfinite(reach.bottom) ||
+        !std::isfinite(reach.right)) {
+      return false;
+    }
+    bool hidden = false;
+    for (const Cover& c : covers) {
+      if (c.clear <= kUnseen && FillHolds(c, reach)) {
+        hidden = true;
+        break;
       }
     }
-    if (inCorners) return true;
+    if (!hidden) return false;
+    any = true;
   }
-  return false;
+  return any;
+}
+
+bool RVevoMapNodeOcclusion::FillHolds(const Cover& c, const RRectF& r) {
+  if (r.top < c.rect.top || r.left < c.rect.left || r.bottom > c.rect.bottom ||
+      r.right > c.rect.right) {
+    return false;
+  }
+  // A rounded corner is a quadratic curve whose control point is the sharp
+  // corner: within the corner's square the fill holds the points whose
+  // distances x and y from its two sides have sqrt(x) + sqrt(y) at least
+  // sqrt(radius). The rectangle's point nearest the corner must be one.
+  if (c.radius <= 0) return true;
+  const float root = std::sqrt(c.radius);
+  for (int v = 0; v < 2; ++v) {
+    for (int h = 0; h < 2; ++h) {
+      const float y = v == 0 ? r.top - c.rect.top : c.rect.bottom - r.bottom;
+      const float x = h == 0 ? r.left - c.rect.left : c.rect.right - r.right;
+      if (x < c.radius && y < c.radius && std::sqrt(x) + std::sqrt(y) < root) return false;
+    }
+  }
+  return true;
 }
 
 bool RVevoMapNodeOcclusion::CoverOf(RGUIVevoMapNode* node, Cover& cover) const {

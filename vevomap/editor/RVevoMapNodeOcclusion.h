@@ -88,9 +88,13 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   static bool LineExtent(const RGUIVevoMapConnection& line, RRectF& extent);
   // Whether all that is drawn lies within the cover's fill.
   static bool Hides(const Cover& cover, const Drawn& drawn);
-  // Whether the inside items of a node drawn for its edges lie under a
-  // cover that lets nothing through.
+  // Whether the inside items of a node drawn for its edges lie under
+  // covers that let nothing through: a text by the ink of its glyphs, any
+  // other item by its box and the reach of its ink past it.
   bool HidesContent(const RGUIVevoMapNode& node) const;
+  // Whether the rectangle lies within the cover's fill, its rounded
+  // corners as they are built.
+  static bool FillHolds(const Cover& cover, const RRectF& rect);
   void AddCover(Cover cover);
 
   std::vector<Cover> covers;

@@ -314,21 +314,27 @@ TEST_F(MapDrawingTest, NodesPiledAtOnePlaceAreDrawnAFewTimes) {
 }
 
 // A node drawn under a later opaque node because it reaches past it does
-// not draw the title that lies under that node's fill; a title that
-// reaches past the fill is drawn. The picture is the one drawing every
-// node whole gives.
+// not draw the title that lies under that node's fill, nor asks for its
+// picture; a title that reaches past the fill is drawn. What counts is the
+// title's ink, not its box: a box near the fill's edge, or in its rounded
+// end, whose text lies within the fill is left out. The picture is the one
+// drawing every node whole gives.
 TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
   struct TitleCase {
     const char* name;
     RRectF under;  // the node below, in canvas units
     RRectF title;  // its title's box, in the node's units
+    int shape;     // of both nodes
     bool drawn;
   };
   const RRectF over{200, 200, 260, 600};
   const TitleCase cases[] = {
-      {"UnderTheFill", {180, 150, 280, 650}, {35, 70, 65, 270}, false},
-      {"PastTheFillsLeft", {180, 150, 280, 650}, {35, 10, 65, 210}, true},
-      {"PastTheFillsTop", {180, 150, 280, 650}, {18, 70, 48, 270}, true},
+      {"UnderTheFill", {180, 150, 280, 650}, {35, 70, 65, 270}, 3, false},
+      {"PastTheFillsLeft", {180, 150, 280, 650}, {35, 10, 65, 210}, 3, true},
+      {"PastTheFillsTop", {180, 150, 280, 650}, {18, 70, 48, 270}, 3, true},
+      {"ItsBoxNearTheFillsEdge", {180, 150, 280, 650}, {26, 60, 74, 300}, 3, false},
+      // A pile's nodes of one height: the end of the one below shows.
+      {"ItsBoxInTheRoundedEnds", {200, 200, 260, 590}, {8, 30, 52, 330}, 6, false},
   };
   auto titled = [&](const RRectF& r, const RRectF& box, const RColorRGBA& fill) {
     RGUIVevoMapNode* node =
@@ -363,6 +369,12 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
         NewMap(skin);
         RGUIVevoMapNode* under = titled(c.under, c.title, kBlue);
         RGUIVevoMapNode* top = titled(over, {15, 20, 45, 380}, kGroupFill);
+        if (c.shape != 3) {
+          for (RGUIVevoMapNode* node : {under, top}) {
+            node->nsNodeShape = c.shape;
+            node->Invalidate();
+          }
+        }
         Settle(2);
         RVevoMapNodeOcclusion::SetEnabled(occlusion);
         // The fades run to their end.
@@ -374,6 +386,10 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
         EXPECT_EQ(canvas->GetLastDrawnChildCount(), 2u);
         EXPECT_TRUE(titleDrawn(top));
         EXPECT_EQ(titleDrawn(under), occlusion ? c.drawn : true);
+        if (!titleDrawn(under)) {
+          const auto* title = static_cast<RGUIPanel*>(under->GetNodeTitleControl());
+          EXPECT_FALSE(title->IsSnapshotPending() || title->IsSnapshotShown());
+        }
       }
       EXPECT_EQ(Differences(pictures[0], pictures[1]), 0);
       // The titles' ink shows: the top's, and the one below where it
