@@ -138,6 +138,15 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
   state.counters["heap_B_per_node"] = static_cast<double>(run.peakAbove) / count;
   state.counters["file_B_per_node"] =
       static_cast<double>(RFile::GetFileSize(menu.sTargetPath)) / count;
+  // Kept for comparing two builds' output byte for byte.
+  if (const char* keep = std::getenv("TARLEN_BENCH_KEEP_DIR")) {
+    static const char* const kNames[] = {"txt", "xml", "opml", "outline", "picture"};
+    const std::string name = std::string(keep) + "/" + kNames[writer] + "_" +
+                             std::to_string(count) + (varied ? "_varied." : ".") +
+                             kExtensions[writer];
+    std::filesystem::copy_file(RStringUtils::ToUTF8(menu.sTargetPath), name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 void BM_Txt(benchmark::State& state) { Measure(state, kTxt, false); }
