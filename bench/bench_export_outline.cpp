@@ -51,6 +51,27 @@
 // 3,720 (growth 4.9x and 5.3x -> 5.4x and 4.5x: the load decides). Most
 // of what is left is ExportSvg (the node shapes' points as text, the text
 // runs measured anew), 5.3x.
+// Numbers are written without the general formatter for floats (a value
+// times a million is exact; ties to even as "%f"), appended to wide texts
+// in place, colours and span styles built in one text, a line's path moved
+// into its element. Same bytes (every file of the 1,000, 10,000 and varied
+// maps). Before / after, interleaved (medians of 5, wall; load 10 to 48):
+//   HTML with picture 10,000: 630-686 ms -> 475-597 ms;
+//                     50,000: 3,401-3,652 ms -> 2,522-3,172 ms;
+//                     growth 5.2x-5.5x -> 4.9x-5.5x (goal < 5x: missed)
+//   HTML outline 10,000: 46-53 ms -> 43-45; 50,000: 217-245 -> 187-199 ms;
+//                growth 4.6x-4.8x -> 4.1x-4.6x (goal < 5x: met)
+// No part of the work grows faster than the nodes: in profiles at both
+// sizes every function takes the same share, each 5.0x to 5.4x, the
+// formatting (linear) least. What grows faster is memory: the picture is
+// kept aside in a temporary file and copied into the page by the kernel,
+// twice the page in new file pages (35 MB at 10,000, 176 MB at 50,000);
+// with the machine's memory full of file pages each new one is reclaimed
+// first. Timed inside the writer (load 46): that copy 17-20 ms at 10,000,
+// 129-243 ms at 50,000 (7x-13x), the commit's flush 72-99 ms and 230-646
+// ms. Large path texts past the allocator's mapping bound cost fresh pages
+// too. Making the formatting cheaper raised the growth, as linear work
+// left the memory-bound part a larger share.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -138,6 +159,15 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
   state.counters["heap_B_per_node"] = static_cast<double>(run.peakAbove) / count;
   state.counters["file_B_per_node"] =
       static_cast<double>(RFile::GetFileSize(menu.sTargetPath)) / count;
+  // Kept for comparing two builds' output byte for byte.
+  if (const char* keep = std::getenv("TARLEN_BENCH_KEEP_DIR")) {
+    static const char* const kNames[] = {"txt", "xml", "opml", "outline", "picture"};
+    const std::string name = std::string(keep) + "/" + kNames[writer] + "_" +
+                             std::to_string(count) + (varied ? "_varied." : ".") +
+                             kExtensions[writer];
+    std::filesystem::copy_file(RStringUtils::ToUTF8(menu.sTargetPath), name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 void BM_Txt(benchmark::State& state) { Measure(state, kTxt, false); }

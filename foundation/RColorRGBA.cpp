@@ -1,6 +1,7 @@
 #include "foundation/RColorRGBA.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "foundation/RStringUtils.h"
@@ -61,18 +62,30 @@ int RColorRGBA::FromHexString(const char16_t* text) {
 }
 
 std::u16string RColorRGBA::ToCSSString(bool alphaAsFraction) const {
-  std::u16string alpha;
+  // Made in one text without temporaries: a picture writes a colour for
+  // every shape and text run.
+  std::u16string text;
+  text.reserve(32);
+  text += u"rgba(";
+  const auto append = [&text](const char* from, const char* to) {
+    for (; from < to; ++from) text += static_cast<char16_t>(*from);
+  };
+  char digits[RStringUtils::kDoubleTextMax];
+  for (const uint8_t channel : {r, g, b}) {
+    append(digits, std::to_chars(digits, digits + 4, channel).ptr);
+    text += u',';
+  }
   if (alphaAsFraction) {
     // Single precision on purpose: stored files carry e.g. 0.313726 for 80.
     const float fraction = static_cast<float>(a) / 255.0f;
-    alpha = RStringUtils::DoubleToWString(static_cast<double>(fraction));
-    if (alpha.find(u'.') == std::u16string::npos) alpha += u".0";
+    const size_t size = RStringUtils::DoubleToChars(static_cast<double>(fraction), digits);
+    append(digits, digits + size);
+    if (std::find(digits, digits + size, '.') == digits + size) text += u".0";
   } else {
-    alpha = RStringUtils::UInt64ToString(a, 10);
+    append(digits, std::to_chars(digits, digits + 4, a).ptr);
   }
-  return u"rgba(" + RStringUtils::UInt64ToString(r, 10) + u"," +
-         RStringUtils::UInt64ToString(g, 10) + u"," + RStringUtils::UInt64ToString(b, 10) +
-         u"," + alpha + u")";
+  text += u')';
+  return text;
 }
 
 RColorRGBA RColorRGBA::Darken(float factor) const {

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "foundation/RStringUtils.h"
@@ -80,6 +81,43 @@ size_t FixedSix(double value, char* out) {
   return result.ec == std::errc() ? static_cast<size_t>(result.ptr - out) : 0;
 }
 
+// The trimmed "%f" text of a value that is not whole, without the general
+// formatter, for the values of pictures and files (every float, most
+// doubles): 0 when the value is not one of them. A value whose significand
+// has at most 24 bits times 10^6 (14 bits and a power of two) is exact in a
+// double, so rounding that product to a whole number, ties to even as "%f"
+// rounds, gives "%f"'s six decimals.
+size_t ShortFixedSix(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  // Below 2^33 the scaled value stays under 2^53, where every whole
+  // number is exact; below 2^-40 it could leave the normal range.
+  if (!(magnitude < 8589934592.0) || magnitude < 0x1p-40) return 0;
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if ((bits & ((uint64_t{1} << 29) - 1)) != 0) return 0;
+  const double scaled = magnitude * 1e6;
+  const double floor = std::floor(scaled);
+  const double rest = scaled - floor;  // exact: scaled < 2^53
+  auto units = static_cast<uint64_t>(floor);
+  if (rest > 0.5 || (rest == 0.5 && (units & 1) != 0)) ++units;
+  char* end = out;
+  if (std::signbit(value)) *end++ = '-';
+  end = std::to_chars(end, end + 20, units / 1000000).ptr;
+  uint32_t decimals = static_cast<uint32_t>(units % 1000000);
+  if (decimals == 0) return static_cast<size_t>(end - out);
+  int digits = 6;
+  while (decimals % 10 == 0) {
+    decimals /= 10;
+    --digits;
+  }
+  *end++ = '.';
+  for (int i = digits - 1; i >= 0; --i) {
+    end[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return static_cast<size_t>(end + digits - out);
+}
+
 // The length left after cutting trailing zeros (and a bare mark) behind the
 // last '.' or ','; that mark becomes '.' when `forceDot`.
 size_t TrimTrailingZeros(char* text, size_t size, bool forceDot) {
@@ -122,6 +160,7 @@ size_t RStringUtils::DoubleToChars(double value, char* out) {
     const auto digits = static_cast<int64_t>(std::fabs(value));
     return static_cast<size_t>(std::to_chars(end, end + 20, digits).ptr - out);
   }
+  if (const size_t size = ShortFixedSix(value, out)) return size;
   return TrimTrailingZeros(out, FixedSix(value, out), true);
 }
 

@@ -918,8 +918,13 @@ float ReadFloat(std::string_view text) {
   return RStringUtils::NarrowToFloat(RStringUtils::ToDouble(text));
 }
 
+// Widened in place: appending the narrow range itself builds a temporary
+// wide text first, on the heap past a few characters, for every number of
+// a picture's points.
 void AppendAscii(std::u16string& out, const char* begin, const char* end) {
-  out.append(begin, end);
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(end - begin));
+  std::copy(begin, end, out.data() + at);
 }
 
 template <typename Integer>

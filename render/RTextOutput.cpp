@@ -4,6 +4,7 @@
 
 #include <hpdf.h>
 
+#include <charconv>
 #include <map>
 
 #include "foundation/RFile.h"
@@ -78,21 +79,38 @@ std::u16string HtmlSpanStyle(const RSpriteTextFormat& f, bool useFonts,
   const RColorRGBA background = GetRunValueAt(f.mpSelectionColor, 0u, RColorRGBA(0, 0, 0, 0));
   std::u16string font = GetRunValueAt(f.mpTextFont, 0u, std::u16string());
   if (font.empty()) font = RFont::kDefaultFamily;
-  std::u16string family = u"Arial";
+  const float height = f.GetTextHeightAt(0);
+  char digits[24];
+  const char* const digitsEnd =
+      std::to_chars(digits, digits + sizeof digits,
+                    static_cast<uint64_t>(height > 0 ? height : 0)).ptr;
+  // Appended to one text: an outline styles a span for every title.
+  std::u16string style;
+  style.reserve(128 + font.size());
+  const auto size = [&] {
+    for (const char* d = digits; d < digitsEnd; ++d) style += static_cast<char16_t>(*d);
+    style += u"px";
+  };
+  style += u"color:";
+  style += colour.ToCSSString(true);
+  style += u"; background-color:";
+  style += background.ToCSSString(true);
+  style += u"; font-size:";
+  size();
+  style += u"; font-family:";
   if (useFonts && font.find(u"CJK") == std::u16string::npos) {
     // A font name is document data: it must not end the declaration.
-    family = RSvgDocument::EscapeCss(font) + u", Arial";
+    style += RSvgDocument::EscapeCss(font);
+    style += u", Arial";
     fonts.insert(font);
   } else {
+    style += u"Arial";
     fonts.insert(u"Arial");
   }
-  const float height = f.GetTextHeightAt(0);
-  const std::u16string size =
-      RStringUtils::UInt64ToString(static_cast<uint64_t>(height > 0 ? height : 0)) + u"px";
-  std::u16string style = u"color:" + colour.ToCSSString(true) + u"; background-color:" +
-                         background.ToCSSString(true) + u"; font-size:" + size +
-                         u"; font-family:" + family;
-  if (withLineHeight) style += u"; line-height:" + size;
+  if (withLineHeight) {
+    style += u"; line-height:";
+    size();
+  }
   return style;
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/RColorRGBA.h"
+#include "foundation/RStringUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,20 @@ TEST(RColorRGBA, HexAndCssWriters) {
   for (const Alpha& c : {Alpha{255, u"rgba(0,0,0,1.0)"}, Alpha{0, u"rgba(0,0,0,0.0)"},
                          Alpha{128, u"rgba(0,0,0,0.501961)"}, Alpha{80, u"rgba(0,0,0,0.313726)"}})
     EXPECT_EQ(RColorRGBA(0, 0, 0, c.a).ToCSSString(true), c.text);
+  // Every alpha and a spread of channels, against the text built from the
+  // number writers.
+  for (int a = 0; a < 256; ++a) {
+    const auto channel = [a](int k) { return static_cast<uint8_t>((a * 37 + k * 101) % 256); };
+    const RColorRGBA color(channel(1), channel(2), channel(3), static_cast<uint8_t>(a));
+    std::u16string fraction =
+        RStringUtils::DoubleToWString(static_cast<double>(static_cast<float>(a) / 255.0f));
+    if (fraction.find(u'.') == std::u16string::npos) fraction += u".0";
+    const std::u16string rgb = u"rgba(" + RStringUtils::UInt64ToString(color.r) + u"," +
+                               RStringUtils::UInt64ToString(color.g) + u"," +
+                               RStringUtils::UInt64ToString(color.b) + u",";
+    EXPECT_EQ(color.ToCSSString(true), rgb + fraction + u")") << a;
+    EXPECT_EQ(color.ToCSSString(false), rgb + RStringUtils::UInt64ToString(color.a) + u")") << a;
+  }
 }
 
 TEST(RColorRGBA, HexRoundTrip) {

@@ -81,6 +81,56 @@ TEST(RStringUtilsNumbers, DoubleWriterMatchesPrintfAndIgnoresLocale) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+// Pictures write every point this way: the quick form for floats and
+// short doubles must give "%f"'s text exactly, ties and all.
+TEST(RStringUtilsNumbers, DoubleWriterGivesPrintfsTextForFloatsAndDoubles) {
+  const auto expected = [](double v) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%f", v);
+    std::string text = buffer;
+    S::TrimTrailingZerosA(text, true);
+    return text;
+  };
+  std::vector<double> values = {
+      // ties to even at the sixth decimal (exact in binary)
+      0.0078125, -0.0078125, 0.0234375, 1.0000005, 0.5000005, 2.5 / 1024 / 1024,
+      3.0 / 128, 5.0 / 128, 1023.0078125, -4095.0234375,
+      // just beside the ties, tiny, and rounding up to a whole number
+      0.00000049999999, 0.0000005000001, 0.0000004, -0.0000004, 1e-7, -1e-7, 0x1p-40,
+      0x1p-41, -0x1p-41, 1e-12, 5e-324, 0.9999995, -0.9999995, 0.99999949999, 9.9999996,
+      -99.9999995, 999999.9999995,
+      // ordinary fractions and large values by the quick form's bound
+      0.1, -0.1, 0.3, 1.0 / 3, -2.0 / 3, 12.75, -12.75, 123456.789, 8589934591.5,
+      8589934592.5, -8589934592.25, 9007199254.740992, 1e10 + 0.5, 1e15 + 0.5, 1e300 / 3,
+      std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0), std::nextafter(0.5, 1.0)};
+  for (float f : {0.1f, 1.0f / 3.0f, -12.75f, 1e-7f, -3.4e38f, 1.17549435e-38f, 0.3f, 7.000001f,
+                  -16777215.5f, 0.0078125f, 1e-6f, 5e-7f, 4.9999997e-7f})
+    values.push_back(static_cast<double>(f));
+  // Floats of every size a picture holds, random significands, both signs.
+  std::mt19937 random(91);
+  std::uniform_int_distribution<uint32_t> significand(0, (1u << 23) - 1);
+  std::uniform_int_distribution<int> exponent(-45, 36);
+  for (int i = 0; i < 200000; ++i) {
+    const float magnitude = std::ldexp(1.0f + static_cast<float>(significand(random)) / (1u << 23),
+                                       exponent(random));
+    values.push_back(static_cast<double>(i % 2 ? -magnitude : magnitude));
+  }
+  // Points as a picture makes them: sums and quotients of floats.
+  std::uniform_real_distribution<float> coordinate(-50000.0f, 50000.0f);
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(static_cast<double>(coordinate(random) / 1.25f + 0.5f));
+  // Full doubles, which mostly take the general way.
+  std::uniform_real_distribution<double> wide(-1e6, 1e6);
+  for (int i = 0; i < 50000; ++i) values.push_back(wide(random));
+  for (double v : values) {
+    ASSERT_EQ(S::DoubleToString(v), expected(v)) << std::hexfloat << v;
+    float f = static_cast<float>(v);
+    if (std::isfinite(f)) {
+      ASSERT_EQ(S::ToUTF8(FloatToWString(f)), expected(f)) << std::hexfloat << f;
+    }
+  }
+}
+
 TEST(RStringUtilsNumbers, FloatToWString) {
   for (float f : {0.1f, 1.0f / 3.0f, -12.75f, 1e10f, 0.0f})
     EXPECT_EQ(FloatToWString(f), S::DoubleToWString(static_cast<double>(f)));

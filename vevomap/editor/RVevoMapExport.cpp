@@ -103,17 +103,18 @@ RGUIEditTextMultiline* ShownLabel(RGUIVevoMapConnection* connection) {
 
 // The element of a line, its attributes in the order d, fill,
 // stroke-width, stroke, stroke-dasharray (keys sort the written order).
-RXMLTag* LineElement(const std::u16string& d, const std::u16string& fill,
-                     const std::u16string& width, const std::u16string& stroke,
-                     const std::u16string& dash) {
+// The texts are moved in: a tapered line's path holds every point of its
+// course, and a long line has many.
+RXMLTag* LineElement(std::u16string d, std::u16string fill, std::u16string width,
+                     std::u16string stroke, const char16_t* dash) {
   auto* element = new RXMLTag(u"path");
-  std::vector<RXMLAttributeMap::value_type> attributes = {
-      {u"1", {u"d", d}},
-      {u"2", {u"fill", fill}},
-      {u"3", {u"stroke-width", width}},
-      {u"4", {u"stroke", stroke}},
-  };
-  if (!dash.empty()) attributes.push_back({u"5", {u"stroke-dasharray", dash}});
+  std::vector<RXMLAttributeMap::value_type> attributes;
+  attributes.reserve(5);
+  attributes.push_back({u"1", {u"d", std::move(d)}});
+  attributes.push_back({u"2", {u"fill", std::move(fill)}});
+  attributes.push_back({u"3", {u"stroke-width", std::move(width)}});
+  attributes.push_back({u"4", {u"stroke", std::move(stroke)}});
+  if (*dash != 0) attributes.push_back({u"5", {u"stroke-dasharray", dash}});
   element->SetAttributes(std::move(attributes));
   return element;
 }
@@ -403,10 +404,13 @@ void RVevoMapExport::ConnectionSvg(RGUIVevoMapConnection* connection, RRectF& re
     line->BuildSvgPathData(own.top, own.left, scale, d);
     fill = stroke;
   }
-  tag->AddChild(LineElement(d, fill, WholeNumber(width / scale), stroke, SvgDash(style)));
   if (style == kDoubleStyle) {
-    tag->AddChild(LineElement(d, fill, WholeNumber(width / 3 / scale),
+    tag->AddChild(LineElement(d, fill, WholeNumber(width / scale), stroke, SvgDash(style)));
+    tag->AddChild(LineElement(std::move(d), std::move(fill), WholeNumber(width / 3 / scale),
                               CanvasBackground(connection).ToCSSString(true), u""));
+  } else {
+    tag->AddChild(LineElement(std::move(d), std::move(fill), WholeNumber(width / scale), stroke,
+                              SvgDash(style)));
   }
   for (int i : {D::kOriginEndSprite, D::kTargetEndSprite}) {
     if (RSpritePathAdvance* end = connection->sprites[i].get()) end->ExportSvg(own, scale, tag);
