@@ -683,6 +683,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   // Memory at the end, then what releasing the map's parts gives back.
   result.Put("peak_rss_MiB", RssMiB("VmHWM:"));
   result.Put("rss_MiB", RssMiB("VmRSS:"));
+  // What of it is the allocator's free pages: resident once they go back.
+  malloc_trim(0);
+  result.Put("rss_trimmed_MiB", RssMiB("VmRSS:"));
   const double heap = HeapMiB();
   result.Put("heap_MiB", heap);
   if (editor) {
@@ -712,6 +715,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     result.Put("map_MiB", before - HeapMiB());
     result.Put("rest_heap_MiB", HeapMiB());
   }
+  // The pages the cleared map left free go back first: beyond the heap is
+  // then the code, the driver's mappings and the allocator's own.
+  malloc_trim(0);
   result.Put("beyond_heap_MiB", RssMiB("VmRSS:") - HeapMiB());
   // The process ends here: its end is not part of the launch, and a map's
   // cache folder is left for the next launch's own data folder to ignore.
