@@ -236,6 +236,24 @@
 //   at least half a pixel, a frame: some 26 frames, 0.42 s at 16 ms; the
 //   map drawn again for the messages of the job's end (the scroll bars'
 //   positions, the open's end), whose delivery marks everything.
+// The resident size at the end also comes after the allocator gave its
+// free pages back (rss_trimmed_MiB), and what lies beyond the heap is read
+// after that too: it was read after the map was cleared with the map's
+// freed pages still resident (332 MiB "beyond the heap" at 50,000 nodes,
+// 116 once they go back, against 101.6 for the home screen).
+// Then a panel of a few children keeping no culling index (a title box
+// held one: 432 B and five vectors, ~860 B a node), the tables of tick
+// requests a map's first passes grew to given back once the requests are
+// few, and the read-time sets of a node's lines dropped once the lines are
+// placed (one run each, load 18-43 on 8 cores; memory figures are counts,
+// the same from run to run within a few MiB):
+//   50,000 nodes  peak RSS 406 -> 354 MiB, at the end 406 -> 350; heap
+//                 292.5 -> 226.4 MiB; the map's share (freed by a clear)
+//                 205.0 -> 151.6 MiB, 4,299 -> 3,179 B a node; the heap a
+//                 cleared map leaves 79.8 -> 67.1 MiB
+//   10,000 nodes  RSS 198-201 -> 188-192 MiB
+//   final pictures of the home screen and the 1,000- and 10,000-node maps,
+//   Day and Night, byte for byte the same.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
