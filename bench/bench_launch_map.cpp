@@ -245,13 +245,14 @@
 // held one: 432 B and five vectors, ~860 B a node), the tables of tick
 // requests a map's first passes grew to given back once the requests are
 // few, and the read-time sets of a node's lines dropped once the lines are
-// placed (one run each, load 18-43 on 8 cores; memory figures are counts,
-// the same from run to run within a few MiB):
-//   50,000 nodes  peak RSS 406 -> 354 MiB, at the end 406 -> 350; heap
-//                 292.5 -> 226.4 MiB; the map's share (freed by a clear)
-//                 205.0 -> 151.6 MiB, 4,299 -> 3,179 B a node; the heap a
-//                 cleared map leaves 79.8 -> 67.1 MiB
-//   10,000 nodes  RSS 198-201 -> 188-192 MiB
+// placed (three runs before, five after, load 18-43 on 8 cores):
+//   50,000 nodes  peak RSS 405-406 -> 351-355 MiB, at the end 405-406 ->
+//                 350-355; heap 292.1-292.5 -> 222.8-237.1 MiB (how many
+//                 of the grown tables a last pass gave back varies from
+//                 run to run); the map's share (freed by a clear) 205.0 ->
+//                 151.6 MiB, 4,299 -> 3,179 B a node; the heap a cleared
+//                 map leaves 79.4-79.8 -> 63.6-77.8 MiB
+//   10,000 nodes  RSS 198-201 -> 187-192 MiB
 //   final pictures of the home screen and the 1,000- and 10,000-node maps,
 //   Day and Night, byte for byte the same.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
