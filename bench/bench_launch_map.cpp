@@ -316,6 +316,25 @@
 //   first map frame each draw the pile's nodes whose ends lie in the top's
 //   rounded end (250-400 ms of main thread and 3 s of process CPU each at
 //   20,000, 6.5 of the 9.9 s).
+// The resident size at the end also comes after the allocator gave its
+// free pages back (rss_trimmed_MiB), and what lies beyond the heap is read
+// after that too: it was read after the map was cleared with the map's
+// freed pages still resident (332 MiB "beyond the heap" at 50,000 nodes,
+// 116 once they go back, against 101.6 for the home screen).
+// Then a panel of a few children keeping no culling index (a title box
+// held one: 432 B and five vectors, ~860 B a node), the tables of tick
+// requests a map's first passes grew to given back once the requests are
+// few, and the read-time sets of a node's lines dropped once the lines are
+// placed (three runs before, five after, load 18-43 on 8 cores):
+//   50,000 nodes  peak RSS 405-406 -> 351-355 MiB, at the end 405-406 ->
+//                 350-355; heap 292.1-292.5 -> 222.8-237.1 MiB (how many
+//                 of the grown tables a last pass gave back varies from
+//                 run to run); the map's share (freed by a clear) 205.0 ->
+//                 151.6 MiB, 4,299 -> 3,179 B a node; the heap a cleared
+//                 map leaves 79.4-79.8 -> 63.6-77.8 MiB
+//   10,000 nodes  RSS 198-201 -> 187-192 MiB
+//   final pictures of the home screen and the 1,000- and 10,000-node maps,
+//   Day and Night, byte for byte the same.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
@@ -768,6 +787,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   // Memory at the end, then what releasing the map's parts gives back.
   result.Put("peak_rss_MiB", RssMiB("VmHWM:"));
   result.Put("rss_MiB", RssMiB("VmRSS:"));
+  // What of it is the allocator's free pages: resident once they go back.
+  malloc_trim(0);
+  result.Put("rss_trimmed_MiB", RssMiB("VmRSS:"));
   const double heap = HeapMiB();
   result.Put("heap_MiB", heap);
   if (editor) {
@@ -797,6 +819,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     result.Put("map_MiB", before - HeapMiB());
     result.Put("rest_heap_MiB", HeapMiB());
   }
+  // The pages the cleared map left free go back first: beyond the heap is
+  // then the code, the driver's mappings and the allocator's own.
+  malloc_trim(0);
   result.Put("beyond_heap_MiB", RssMiB("VmRSS:") - HeapMiB());
   // The process ends here: its end is not part of the launch, and a map's
   // cache folder is left for the next launch's own data folder to ignore.

@@ -66,6 +66,19 @@
 // the map shown): what the outliving heap is was not traced. With the
 // rest as it is, RSS under 250 MiB at 50,000 nodes leaves the map about
 // 1 KB a node: that goal needs the outliving heap found as well.
+// The outliving heap, traced (every live allocation and its call stack
+// after the clear, 50,000 nodes): the driver 24.6 MiB (12.8 on the home
+// screen: shaders built for the map, the window's copy textures, glyph
+// pages), tables that grew with the map and keep their size: the tick
+// requests' (7.5 MiB), the live table (4 MiB), the canvas's culling grid
+// (7.5), the line index (4.7), the far view's batches (3.3), the deletion
+// queue (2.7). The tick tables now go once the requests are few. In the
+// program each title box, updated as a panel, also kept a culling index of
+// its one child (~860 B a node, which this benchmark's map never makes);
+// a panel of a few children keeps none now. With the map shown (after):
+// node 696 B, title box 448 + its content 440, margins record 256 (only
+// for its margins), layout record 112, line 368 + paths 144 + index 72,
+// content item 232, title text and its layout ~390.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

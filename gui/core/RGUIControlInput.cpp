@@ -511,8 +511,25 @@ void RGUIControl::TickRequestedChildren() {
   }
   extras.bTickPassRunning = false;
   extras.tickRequestsDuringPass.clear();
-  if (requests.capacity() > spareRequests.capacity()) requests.swap(spareRequests);
-  if (due.capacity() > spareDue.capacity()) due.swap(spareDue);
+  // The tables a map's first passes grew to (tens of thousands of
+  // requests) go once the requests are few again, or none are left for a
+  // next pass.
+  constexpr size_t kKeptSlots = 4096;
+  auto sparse = [](const RControlSet& set) {
+    return set.capacity() > kKeptSlots && set.size() * 16 < set.capacity();
+  };
+  if (sparse(requests) || (extras.tickRequests.empty() && requests.capacity() > kKeptSlots)) {
+    RControlSet().swap(spareRequests);
+    std::vector<Due>().swap(spareDue);
+  } else {
+    if (requests.capacity() > spareRequests.capacity()) requests.swap(spareRequests);
+    if (due.capacity() > spareDue.capacity()) due.swap(spareDue);
+  }
+  if (sparse(extras.tickRequests)) {
+    RControlSet kept;
+    for (RGUIControl* child : extras.tickRequests) kept.insert(child);
+    extras.tickRequests.swap(kept);
+  }
 }
 
 namespace {

@@ -15,7 +15,10 @@ void RGUIPanel::SetChildInputFilter(RGUIChildInputFilter* filter) {
 }
 
 void RGUIPanel::FindChildrenMeeting(const RRectF& rect, std::vector<int>& out) {
-  if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
+  if (!RGUIPanelCullIndex::KeptFor(*this, pCullIndex)) {
+    RGUIPanelCullIndex::FindEveryChildMeeting(*this, rect, out);
+    return;
+  }
   if (!pCullIndex->IsBuiltFor(*this)) pCullIndex->Rebuild(*this);
   if (!pCullIndex->Query(*this, rect, out)) {
     pCullIndex->Rebuild(*this);

@@ -68,6 +68,59 @@ RRectF RGUIPanelCullIndex::ChildBounds(const RGUIControl& child) {
   return r;
 }
 
+namespace {
+
+// A child an entry would be made for: owned by the list or still live, and
+// not attached.
+bool Entered(const RChildList::const_iterator& it) {
+  const RGUIControl* child = *it;
+  if (child == nullptr || (!it.Owned() && !IsControlLive(child))) return false;
+  return child->parentRelationship == 0;
+}
+
+}  // namespace
+
+bool RGUIPanelCullIndex::KeptFor(const RGUIControl& panel,
+                                 std::unique_ptr<RGUIPanelCullIndex>& index) {
+  if (panel.GetChildCount() <= kFewChildren) {
+    index.reset();
+    return false;
+  }
+  if (!index) index = std::make_unique<RGUIPanelCullIndex>();
+  return true;
+}
+
+bool RGUIPanelCullIndex::MeasureEveryChild(const RGUIControl& panel, bool includeAttached,
+                                           RRectF& out) {
+  // Rebuild's measure and fold, child by child in list order.
+  const bool anyPending = GetPendingDeletionCount() != 0;
+  float minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
+  bool any = false;
+  for (auto it = panel.childList.begin(); it != panel.childList.end(); ++it) {
+    if (!Entered(it)) continue;
+    const RGUIControl* child = *it;
+    const bool alive = !(anyPending || !it.Owned()) || IsControlAlive(child);
+    if (!child->bVisible || !alive) continue;
+    const RRectF m = includeAttached ? child->GetBoundsWithAttached() : child->GetTargetRect();
+    minX = std::min(minX, m.left);
+    minY = std::min(minY, m.top);
+    maxX = std::max(maxX, m.right);
+    maxY = std::max(maxY, m.bottom);
+    any = true;
+  }
+  if (any) out = {minY, minX, maxY, maxX};
+  return any;
+}
+
+void RGUIPanelCullIndex::FindEveryChildMeeting(const RGUIControl& panel, const RRectF& rect,
+                                               std::vector<int>& out) {
+  out.clear();
+  int index = 0;
+  for (auto it = panel.childList.begin(); it != panel.childList.end(); ++it, ++index) {
+    if (Entered(it) && Meets(CullBounds(**it), rect)) out.push_back(index);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Child pointer to entry id.
 

@@ -34,6 +34,7 @@
 // them (each link knows whether it lies in its entry's first column and
 // row), without a mark per entry.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,17 @@ class RGUIPanelCullIndex {
   // The child's rectangle united with its attached controls', in the
   // panel's content units.
   static RRectF ChildBounds(const RGUIControl& child);
+
+  // A panel of a few children keeps no index (a title box has one child,
+  // and a map tens of thousands of title boxes): these answer as the
+  // index does, from a walk of every child.
+  static constexpr int kFewChildren = 8;
+  // Whether the panel keeps an index (made here), or has so few children
+  // that each measure and query walks them (the index it held goes).
+  static bool KeptFor(const RGUIControl& panel, std::unique_ptr<RGUIPanelCullIndex>& index);
+  static bool MeasureEveryChild(const RGUIControl& panel, bool includeAttached, RRectF& out);
+  static void FindEveryChildMeeting(const RGUIControl& panel, const RRectF& rect,
+                                    std::vector<int>& out);
 
  private:
   // An entry keeps the culling rectangle and its run of cell links; the

@@ -152,15 +152,10 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
   }
   // The index gives the same children as a test of every child, in index
   // order, without visiting the others.
-  if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
-  if (!pCullIndex->IsBuiltFor(*this)) pCullIndex->Rebuild(*this);
   if (!LayoutState().pDrawnChildren)
     MutableLayoutState().pDrawnChildren = std::make_unique<RGUIPanelDrawnChildren>();
   std::vector<int>& found = LayoutState().pDrawnChildren->candidates;
-  if (!pCullIndex->Query(*this, visible, found)) {
-    pCullIndex->Rebuild(*this);
-    pCullIndex->Query(*this, visible, found);
-  }
+  FindChildrenMeeting(visible, found);
   // A child drawn may draw a nested panel; keep this pass's list.
   std::vector<int> candidates;
   candidates.swap(found);

@@ -172,12 +172,16 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
     const bool measure = IsDragTakenOver() ? changed : (z == zoomAtLastLayout || changed);
     if (measure) {
       // The index keeps the union of the children's rectangles as they
-      // change, so a measure costs the children that changed since.
-      if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
+      // change, so a measure costs the children that changed since; a few
+      // children are measured each time.
       RRectF measured;
+      const bool any = RGUIPanelCullIndex::KeptFor(*this, pCullIndex)
+                           ? pCullIndex->GetContentBounds(*this, bBoundsIncludeAttached, measured)
+                           : RGUIPanelCullIndex::MeasureEveryChild(
+                                 *this, bBoundsIncludeAttached, measured);
       // Only attached or dead controls: nothing to scroll, as with no
       // children (the untouched extremes would make a 1e6 wide content).
-      if (!pCullIndex->GetContentBounds(*this, bBoundsIncludeAttached, measured)) {
+      if (!any) {
         ResetContentBounds();
         return false;
       }

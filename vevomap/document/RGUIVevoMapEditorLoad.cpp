@@ -49,6 +49,9 @@ void RGUIVevoMapEditor::PlaceLoadedNodes(RVevoMapLoadedNodes& loaded,
   if (!pCanvas) return;
   const std::vector<RGUIVevoMapNode*> tops = AttachLoadedNodes(loaded);
   LinkLoadedConnections(loaded, context);
+  // The lines are the nodes' and the canvas's now: the sets that kept them
+  // for a discard go (a set a node, held by every node of a large map).
+  for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) e.node->loadedConnections.Reset();
   if (CreateMissingConnections(loaded) > 0) context.repaired = true;
   // Every node and line enters the canvas once, already where the ordering
   // would put it; the rest of the canvas (none after a clear) stays after.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -29,6 +30,7 @@ class IndexedPanel : public RGUIPanel {
     if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
     return *pCullIndex;
   }
+  bool HoldsIndex() const { return pCullIndex != nullptr; }
 };
 
 bool Meets(const RRectF& a, const RRectF& b) {
@@ -326,6 +328,60 @@ TEST_F(CullIndexTest, LargeAndFarChildrenAndQueriesOfAnySizeAnswerAsATestOfEvery
   EXPECT_EQ(panel->Index().GetSeparateMeasureCount(), 0u);
   panel->DeleteLater();
   DeleteQueuedControls();
+}
+
+// A panel of a few children (a title box has one) holds no index: its
+// measure and its queries walk the children and answer as an index built
+// beside them does, through a run of changes; past the few it keeps one.
+TEST_F(CullIndexTest, AFewChildrenAreWalkedAndAnswerAsAnIndexDoes) {
+  for (const int few : {1, 3, RGUIPanelCullIndex::kFewChildren}) {
+    std::mt19937 rng(static_cast<unsigned>(few));
+    panel = new IndexedPanel();
+    panel->SetSize(800, 600);
+    for (int i = 0; i < few; ++i) panel->AddChild(NewChild(rng));
+    std::uniform_real_distribution<float> at(-800, 6000);
+    std::uniform_real_distribution<float> size(1, 150);
+    std::uniform_real_distribution<float> span(0, 2000);
+    for (int step = 0; step < 80; ++step) {
+      RGUIControl* child = panel->GetChild(static_cast<int>(rng() % few));
+      switch (rng() % 5) {
+        case 0: child->SetPosition(at(rng), at(rng)); break;
+        case 1: child->SetSize(size(rng), size(rng)); break;
+        case 2: child->SetVisible(!child->bVisible); break;
+        case 3: child->AnimateToPosition(at(rng), at(rng)); break;
+        default: {
+          const auto& attached = child->GetAttachedControls();
+          if (!attached.empty()) (*attached.begin())->SetPosition(size(rng) * 4, -size(rng));
+          break;
+        }
+      }
+      RGUIPanelCullIndex beside;
+      for (const bool withAttached : {true, false}) {
+        RRectF walked, indexed;
+        const bool any = RGUIPanelCullIndex::MeasureEveryChild(*panel, withAttached, walked);
+        beside.MarkStale();
+        ASSERT_EQ(any, beside.GetContentBounds(*panel, withAttached, indexed)) << step;
+        if (any) EXPECT_EQ(std::memcmp(&walked, &indexed, sizeof walked), 0) << step;
+      }
+      for (int q = 0; q < 4; ++q) {
+        const float x = at(rng), y = at(rng);
+        const RRectF rect{y, x, y + span(rng), x + span(rng)};
+        std::vector<int> walked, indexed;
+        panel->FindChildrenMeeting(rect, walked);
+        ASSERT_TRUE(beside.Query(*panel, rect, indexed));
+        EXPECT_EQ(walked, indexed) << step;
+      }
+      panel->Update();
+      EXPECT_FALSE(panel->HoldsIndex()) << step;
+      if (HasFailure()) return;
+    }
+    while (panel->GetChildCount() <= RGUIPanelCullIndex::kFewChildren)
+      panel->AddChild(NewChild(rng));
+    panel->Update();
+    EXPECT_TRUE(panel->HoldsIndex());
+    panel->DeleteLater();
+    DeleteQueuedControls();
+  }
 }
 
 // A child that moves is the only one the index revisits, and a reordered

@@ -220,4 +220,25 @@ TEST_F(TickRequestsTest, AnAddedChildIsLaidOutByItsOwnTickAndTheOthersKeepTheirL
   children[9]->DeleteLater();
 }
 
+// The tables passes over thousands of requests grew to (a map's first
+// frames) go once the requests are few again; the few are ticked as before.
+TEST_F(TickRequestsTest, TablesGrownByManyRequestsGoOnceTheyAreFew) {
+  std::vector<Counted*> many;
+  for (int i = 0; i < 3000; ++i) {
+    many.push_back(new Counted(&log, 100 + i));
+    many.back()->SetSize(5, 5);
+    panel->AddChild(many.back());
+  }
+  Settle();
+  // Each moving child asks again after each of its ticks until it arrives.
+  for (Counted* c : many) c->AnimateToPosition(300, 200);
+  Frame();
+  EXPECT_GT(panel->GetTickRequests().capacity(), 4096u);
+  Settle();
+  EXPECT_LE(panel->GetTickRequests().capacity(), 4096u);
+  children[7]->Invalidate();
+  EXPECT_EQ(Frame(), std::vector<int>{7});
+  EXPECT_TRUE(Frame().empty());
+}
+
 }  // namespace

@@ -530,6 +530,8 @@ TEST_F(MapXmlTest, ContentKeepsOnlyLinesBetweenReadNodes) {
     EXPECT_EQ(CheckTree(), "");
     EXPECT_EQ(CheckCanvasOrder(), "");
     EXPECT_EQ(CrossLinks(), c.links);
+    // Placed, the nodes keep no set of the lines their elements brought.
+    for (const RGUIVevoMapNode* node : TreeOrder()) EXPECT_FALSE(node->loadedConnections.IsMade());
     int lines = 0;
     for (RGUIControl* child : CanvasOrder()) lines += child->ctControlType == RGUIVevoMapConnection::kType;
     EXPECT_EQ(lines, c.lines);
