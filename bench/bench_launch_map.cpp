@@ -397,9 +397,8 @@ Picture& LastPicture() {
   return picture;
 }
 
-// Writes the last picture read back as a PNG file (opaque, top row first).
-void WritePicture(const std::string& path) {
-  const Picture& p = LastPicture();
+// Writes a picture read back as a PNG file (opaque, top row first).
+void WritePicture(const std::string& path, const Picture& p = LastPicture()) {
   if (p.width <= 0) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(p.pixels.data());
   std::vector<uint8_t> rows(static_cast<size_t>(p.width) * p.height * 4);
@@ -432,8 +431,12 @@ uint64_t ScreenHash() {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glReadBuffer(GL_BACK);
   if (glGetError() != GL_NO_ERROR) return 0;
+  // The window shows colour only: a frame that changes nothing but the back
+  // buffer's alpha (a sprite's last fade step over an opaque one) changes
+  // nothing on screen.
+  constexpr uint64_t kColour = 0x00FFFFFF00FFFFFFull;
   uint64_t hash = 1469598103934665603ull;
-  for (uint64_t word : pixels) hash = (hash ^ word) * 1099511628211ull;
+  for (uint64_t word : pixels) hash = (hash ^ (word & kColour)) * 1099511628211ull;
   return hash | 1;
 }
 
@@ -520,6 +523,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   size_t laidOutNodes = 0;
   int mapFrame = -1;
   std::vector<Frame> frames;
+  std::vector<std::pair<size_t, Picture>> shotsKept;
   double lastMarkedAt = 0;
   bool settled = false;
   // Quiet for longer than the safety redraws' period: a change still due
@@ -568,9 +572,11 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       if (readPixels) {
         frame.hash = ScreenHash();
         readback += Seconds(CLOCK_MONOTONIC) - now;
+        // Kept and written after the loop: encoding a file here would slow
+        // the frames and hide what a timed animation does between them.
         if (const char* shots = std::getenv("TARLEN_BENCH_LAUNCH_SHOTS"); shots && *shots &&
             (frames.empty() || frames.back().hash != frame.hash))
-          WritePicture(std::string(shots) + "/frame" + std::to_string(frames.size()) + ".png");
+          shotsKept.emplace_back(frames.size(), LastPicture());
       }
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
@@ -595,6 +601,11 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   }
   stop.store(true);
   if (watcher.joinable()) watcher.join();
+  for (const auto& [row, picture] : shotsKept)
+    WritePicture(std::string(std::getenv("TARLEN_BENCH_LAUNCH_SHOTS")) + "/frame" +
+                     std::to_string(row) + ".png",
+                 picture);
+  shotsKept.clear();
   if (!settled) result.Error(mapFrame < 0 ? "the map never showed" : "the screen never settled");
 
   // The final picture: the first frame from which every later one shows the
