@@ -20,7 +20,8 @@
 // (job_end_s), every node laid out (layout_s), the first frame that draws
 // the map (map_frame_s; canvas_s the first with the editor shown at all),
 // and the final picture (final_s), with the drawn frames between the first
-// map frame and the final picture (later_frames) and their main-thread CPU.
+// map frame and the final picture (later_frames; later_map_draws of them
+// drew the map rather than copy it) and their main-thread CPU.
 // Each drawn frame is read back and compared with the last one: a frame that
 // draws what the screen already shows is no change (the read-back is left
 // out of the frame's CPU; its whole time is readback_s). The frames print as
@@ -236,6 +237,22 @@
 //   at least half a pixel, a frame: some 26 frames, 0.42 s at 16 ms; the
 //   map drawn again for the messages of the job's end (the scroll bars'
 //   positions, the open's end), whose delivery marks everything.
+// Then the frame after the last asset group loaded running the update
+// before it draws the views. The views are laid out once as the loading
+// ends, before their tick has fitted them to the screen; when that frame
+// came under 8 ms after the last update (a coin toss after a long loading
+// step) it drew them unfitted, at nothing, and the tab bar's indicator,
+// drawn there at its unfitted place, glided to its tab over some forty
+// frames of 19 ms: the home screen's 12 or 41 later frames. The frames are
+// now kept in memory while the launch runs (writing each had slowed them
+// to 90 ms, hiding the glide) and compared by colour alone (the last fade
+// step changed only the back buffer's alpha). Five runs each, interleaved,
+// at load 32-34 on 8 cores, min / median:
+//   home screen   later frames 41 (every run) -> 11; final picture minus
+//                 home frame 0.84-1.11 -> 0.37-0.39 s; final picture
+//                 1.12 / 1.30 -> 0.60 / 0.80 s
+//   final pictures of the home screen, Day and Night, byte for byte the
+//   same. What is left is the views' fade-in: 11 steps of 25, 30 ms apart.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
@@ -619,8 +636,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   }
   const int first = std::max(mapFrame, 0);
   double laterMain = 0, laterProcess = 0;
-  int later = 0, changes = 0;
+  int later = 0, changes = 0, laterMapDraws = 0;
   for (int i = first + 1; i <= last && i < static_cast<int>(frames.size()); ++i) {
+    laterMapDraws += frames[i].phases[RFramePhases::kMapDraw].count;
     laterMain += frames[i].mainMs;
     laterProcess += frames[i].processMs;
     ++later;
@@ -645,6 +663,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   result.Put("frames", static_cast<double>(frames.size()));
   result.Put("later_frames", later);
   result.Put("later_changes", changes);
+  result.Put("later_map_draws", laterMapDraws);
   result.Put("main_ms_to_map_frame", untilMapMain);
   result.Put("later_main_ms", laterMain);
   result.Put("later_process_ms", laterProcess);
