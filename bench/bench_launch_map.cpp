@@ -253,6 +253,18 @@
 //                 1.12 / 1.30 -> 0.60 / 0.80 s
 //   final pictures of the home screen, Day and Night, byte for byte the
 //   same. What is left is the views' fade-in: 11 steps of 25, 30 ms apart.
+// What draws the 10,000-node map after its first frame (traced at load
+// 30-40, 5-10 such frames): the home view's background and the canvas's
+// background still fading in, each step asking for a frame outside the
+// overlay (they began with the home frame; the long first map frame holds
+// only one of their steps, so under load three or four are left after it,
+// on a quiet machine none); then the job's end, where the canvas's bars
+// post their positions and the open's end arrives (one map draw for each
+// update that delivers them). Delivering those over the layer alone does
+// not help: both handlers ask for a layout, and the tick marks everything
+// for any layout it runs, so the map is drawn one update later instead.
+// The navigation bar's slide starts at the job's end: the editor's frame
+// step does nothing while it loads.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
