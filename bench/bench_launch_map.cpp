@@ -250,7 +250,10 @@
 // at load 32-34 on 8 cores, min / median:
 //   home screen   later frames 41 (every run) -> 11; final picture minus
 //                 home frame 0.84-1.11 -> 0.37-0.39 s; final picture
-//                 1.12 / 1.30 -> 0.60 / 0.80 s
+//                 1.12 / 1.30 -> 0.60 / 0.80 s; at load 6-9, 0.95 / 0.98 ->
+//                 0.52 / 0.54 s (final minus home frame 0.78-0.80 ->
+//                 0.35-0.37 s: the first home draw, 50 ms with its glyph
+//                 pages, then ten fade steps)
 //   final pictures of the home screen, Day and Night, byte for byte the
 //   same. What is left is the views' fade-in: 11 steps of 25, 30 ms apart.
 // What draws the 10,000-node map after its first frame (traced at load
