@@ -255,7 +255,15 @@ bool RApp::DrawLoadingStep(const RRectF& clip, float scale) {
     if (!queue.empty() && queue.front() == group) queue.pop_front();
     empty = groupsToLoad.empty() && groupsToUnload.empty();
   } while (!empty && Main_GetTickCount() - frameStart < kLoadingFrameBudgetMs);
-  if (empty) UpdateViews();
+  if (empty) {
+    UpdateViews();
+    // The views were laid out without their tick, which fits them to the
+    // screen. Their first frame runs the update first, even when the next
+    // one is not due yet: drawn unfitted, the frame shows nothing and the
+    // tab bar's indicator, drawn at its unfitted place, glides to its tab
+    // for most of a second after.
+    RFrameDamage::MarkAt(Main_GetTickCount());
+  }
   return true;
 }
 

@@ -22,7 +22,8 @@
 // frame that draws the map (map_frame_s; canvas_s the first with the
 // editor shown at all),
 // and the final picture (final_s), with the drawn frames between the first
-// map frame and the final picture (later_frames) and their main-thread CPU.
+// map frame and the final picture (later_frames; later_map_draws of them
+// drew the map rather than copy it) and their main-thread CPU.
 // Each drawn frame is read back and compared with the last one: a frame that
 // draws what the screen already shows is no change (the read-back is left
 // out of the frame's CPU; its whole time is readback_s). The frames print as
@@ -335,6 +336,37 @@
 //   10,000 nodes  RSS 198-201 -> 187-192 MiB
 //   final pictures of the home screen and the 1,000- and 10,000-node maps,
 //   Day and Night, byte for byte the same.
+// Then the frame after the last asset group loaded running the update
+// before it draws the views. The views are laid out once as the loading
+// ends, before their tick has fitted them to the screen; when that frame
+// came under 8 ms after the last update (a coin toss after a long loading
+// step) it drew them unfitted, at nothing, and the tab bar's indicator,
+// drawn there at its unfitted place, glided to its tab over some forty
+// frames of 19 ms: the home screen's 12 or 41 later frames. The frames are
+// now kept in memory while the launch runs (writing each had slowed them
+// to 90 ms, hiding the glide) and compared by colour alone (the last fade
+// step changed only the back buffer's alpha). Five runs each, interleaved,
+// at load 32-34 on 8 cores, min / median:
+//   home screen   later frames 41 (every run) -> 11; final picture minus
+//                 home frame 0.84-1.11 -> 0.37-0.39 s; final picture
+//                 1.12 / 1.30 -> 0.60 / 0.80 s; at load 6-9, 0.95 / 0.98 ->
+//                 0.52 / 0.54 s (final minus home frame 0.78-0.80 ->
+//                 0.35-0.37 s: the first home draw, 50 ms with its glyph
+//                 pages, then ten fade steps)
+//   final pictures of the home screen, Day and Night, byte for byte the
+//   same. What is left is the views' fade-in: 11 steps of 25, 30 ms apart.
+// What draws the 10,000-node map after its first frame (traced at load
+// 30-40, 5-10 such frames): the home view's background and the canvas's
+// background still fading in, each step asking for a frame outside the
+// overlay (they began with the home frame; the long first map frame holds
+// only one of their steps, so under load three or four are left after it,
+// on a quiet machine none); then the job's end, where the canvas's bars
+// post their positions and the open's end arrives (one map draw for each
+// update that delivers them). Delivering those over the layer alone does
+// not help: both handlers ask for a layout, and the tick marks everything
+// for any layout it runs, so the map is drawn one update later instead.
+// The navigation bar's slide starts at the job's end: the editor's frame
+// step does nothing while it loads.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
@@ -496,9 +528,8 @@ Picture& LastPicture() {
   return picture;
 }
 
-// Writes the last picture read back as a PNG file (opaque, top row first).
-void WritePicture(const std::string& path) {
-  const Picture& p = LastPicture();
+// Writes a picture read back as a PNG file (opaque, top row first).
+void WritePicture(const std::string& path, const Picture& p = LastPicture()) {
   if (p.width <= 0) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(p.pixels.data());
   std::vector<uint8_t> rows(static_cast<size_t>(p.width) * p.height * 4);
@@ -531,8 +562,12 @@ uint64_t ScreenHash() {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glReadBuffer(GL_BACK);
   if (glGetError() != GL_NO_ERROR) return 0;
+  // The window shows colour only: a frame that changes nothing but the back
+  // buffer's alpha (a sprite's last fade step over an opaque one) changes
+  // nothing on screen.
+  constexpr uint64_t kColour = 0x00FFFFFF00FFFFFFull;
   uint64_t hash = 1469598103934665603ull;
-  for (uint64_t word : pixels) hash = (hash ^ word) * 1099511628211ull;
+  for (uint64_t word : pixels) hash = (hash ^ (word & kColour)) * 1099511628211ull;
   return hash | 1;
 }
 
@@ -622,6 +657,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   size_t laidOutNodes = 0;
   int mapFrame = -1;
   std::vector<Frame> frames;
+  std::vector<std::pair<size_t, Picture>> shotsKept;
   double lastMarkedAt = 0;
   bool settled = false;
   // Quiet for longer than the safety redraws' period: a change still due
@@ -670,9 +706,11 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       if (readPixels) {
         frame.hash = ScreenHash();
         readback += Seconds(CLOCK_MONOTONIC) - now;
+        // Kept and written after the loop: encoding a file here would slow
+        // the frames and hide what a timed animation does between them.
         if (const char* shots = std::getenv("TARLEN_BENCH_LAUNCH_SHOTS"); shots && *shots &&
             (frames.empty() || frames.back().hash != frame.hash))
-          WritePicture(std::string(shots) + "/frame" + std::to_string(frames.size()) + ".png");
+          shotsKept.emplace_back(frames.size(), LastPicture());
       }
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
@@ -698,6 +736,11 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   }
   stop.store(true);
   if (watcher.joinable()) watcher.join();
+  for (const auto& [row, picture] : shotsKept)
+    WritePicture(std::string(std::getenv("TARLEN_BENCH_LAUNCH_SHOTS")) + "/frame" +
+                     std::to_string(row) + ".png",
+                 picture);
+  shotsKept.clear();
   if (!settled) result.Error(mapFrame < 0 ? "the map never showed" : "the screen never settled");
 
   // The final picture: the first frame from which every later one shows the
@@ -711,8 +754,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   }
   const int first = std::max(mapFrame, 0);
   double laterMain = 0, laterProcess = 0;
-  int later = 0, changes = 0;
+  int later = 0, changes = 0, laterMapDraws = 0;
   for (int i = first + 1; i <= last && i < static_cast<int>(frames.size()); ++i) {
+    laterMapDraws += frames[i].phases[RFramePhases::kMapDraw].count;
     laterMain += frames[i].mainMs;
     laterProcess += frames[i].processMs;
     ++later;
@@ -738,6 +782,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   result.Put("frames", static_cast<double>(frames.size()));
   result.Put("later_frames", later);
   result.Put("later_changes", changes);
+  result.Put("later_map_draws", laterMapDraws);
   result.Put("main_ms_to_map_frame", untilMapMain);
   result.Put("later_main_ms", laterMain);
   result.Put("later_process_ms", laterProcess);
