@@ -367,6 +367,19 @@
 // for any layout it runs, so the map is drawn one update later instead.
 // The navigation bar's slide starts at the job's end: the editor's frame
 // step does nothing while it loads.
+// Then a rounded node of the pile on one side of a cover's corner, moved
+// inward along it with the same or rounder corners, is left out as one on
+// the very corner is (one run each, interleaved, Day, load 0.2-0.6):
+//   2,000 stacked   final picture 5.5 -> 3.3 s; peak RSS 216 -> 188 MiB
+//   20,000 stacked  final picture 76.1 -> 16.0 s; later frames' main
+//                   thread 4.5 -> 1.3 s; peak RSS 914 -> 381 MiB
+//   final pictures, Day: 88 pixels at 2,000 differ by 1 level, 146 at
+//   20,000 by up to 6, all on the pile's outline (a left-out node's shadow
+//   there, as on the very corner). Left: a fill of a colour schema's alpha
+//   of 254 is still not taken in over a full list of opaque covers; making
+//   room for it (an opaque cover within another goes) gives 2.8 s / 167 MiB
+//   and 4.5 s / 323 MiB, but changes the 2,000-node pile's outline by up
+//   to 50 levels (125 pixels of its shadow's fringe).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -194,27 +194,35 @@ bool RVevoMapNodeOcclusion::Hides(const Cover& c, const Drawn& d) {
   const float rectSide[4] = {d.rect.top, d.rect.left, d.rect.bottom, d.rect.right};
   const float extentSide[4] = {d.extent.top, d.extent.left, d.extent.bottom, d.extent.right};
   const float coverSide[4] = {c.rect.top, c.rect.left, c.rect.bottom, c.rect.right};
+  bool shapeOnly[4];
   bool onEdge[4];
   float drawn[4];
   for (int s = 0; s < 4; ++s) {
     const float out = s < 2 ? -1.0f : 1.0f;
     // A side only the shape reaches may lie on the cover's edge;
     // otherwise it leaves room for the overhang of shape and badges.
-    const bool shapeOnly = Same(extentSide[s], rectSide[s]);
-    onEdge[s] = shapeOnly && Same(rectSide[s], coverSide[s]);
+    shapeOnly[s] = Same(extentSide[s], rectSide[s]);
+    onEdge[s] = shapeOnly[s] && Same(rectSide[s], coverSide[s]);
     drawn[s] = onEdge[s] ? coverSide[s] : extentSide[s] + out * d.overhang;
     if (!onEdge[s] && (out < 0 ? drawn[s] < coverSide[s] : drawn[s] > coverSide[s])) return false;
   }
   if (c.radius <= 0) return true;
   // A corner of the cover is open: what reaches into its square must be
-  // the drawn shape's own corner there, rounded at least as much.
+  // the drawn shape's own corner there, rounded at least as much. It may
+  // also stand inward along one of the corner's sides (a narrower node of
+  // a pile under a wider one): its curve is the cover's moved inside the
+  // fill, and its shadow and frame past it count as covered, as on the
+  // shared side, when nothing else of it reaches past its outline there.
+  const bool asRound = d.rounded && d.radius >= c.radius;
   for (int v : {0, 2}) {
     for (int h : {1, 3}) {
       const float vIn = v == 0 ? coverSide[0] + c.radius : coverSide[2] - c.radius;
       const float hIn = h == 1 ? coverSide[1] + c.radius : coverSide[3] - c.radius;
       const bool meets = (v == 0 ? drawn[0] < vIn : drawn[2] > vIn) &&
                          (h == 1 ? drawn[1] < hIn : drawn[3] > hIn);
-      if (meets && !(onEdge[v] && onEdge[h] && d.rounded && d.radius >= c.radius)) return false;
+      const bool ownCorner =
+          asRound && (onEdge[v] || onEdge[h]) && shapeOnly[v] && shapeOnly[h];
+      if (meets && !ownCorner) return false;
     }
   }
   return true;

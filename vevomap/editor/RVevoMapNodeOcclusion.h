@@ -14,9 +14,11 @@
 // an 8-bit channel: left out, it changes no pixel by more than that
 // rounding. One exception makes a pile collapse:
 // where the hidden node's shape has an edge or corner on the very edge or
-// corner of the cover (the same place and shape drawn again on top), its
-// shadow, frame and edge pixels there count as covered; only such piles
-// change the picture, by the blending of the edges drawn over each other.
+// corner of the cover (the same place and shape drawn again on top), or a
+// rounded corner as round on one side of the cover's and moved inward
+// along it, its shadow, frame and edge pixels there count as covered; only
+// such piles change the picture, by the blending of the edges drawn over
+// each other.
 // A node drawn for its edges may still have the items inside it (its
 // title) under such a cover: those items are left out of its draw
 // (IsContentHidden), so a pile draws one title, not one per node whose

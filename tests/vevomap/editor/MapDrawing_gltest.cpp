@@ -313,6 +313,58 @@ TEST_F(MapDrawingTest, NodesPiledAtOnePlaceAreDrawnAFewTimes) {
   }
 }
 
+// A rounded node of a pile under a wider or taller one with the same
+// corners, on one side of the cover's corner and moved inward along it,
+// lies within the cover's curve: it is left out, as a node on the very
+// corner is. Only its shadow and frame past the cover's outline go, as on
+// the shared side: the fill's inside is the same to the pixel.
+TEST_F(MapDrawingTest, ANodeOnOneSideOfARoundedCornerIsLeftOut) {
+  struct SideCase {
+    const char* name;
+    RRectF under, over;  // top, left, bottom, right
+    int shape;           // of both
+  };
+  const SideCase cases[] = {
+      {"AlongTheTopAndBottom", {200, 200, 260, 580}, {200, 200, 260, 600}, 6},
+      {"AlongTheLeftAndRight", {200, 200, 262, 600}, {200, 200, 280, 600}, 4},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    for (const SideCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      NewMap(skin);
+      for (const RRectF* r : {&c.under, &c.over}) {
+        RGUIVevoMapNode* node = Node(nullptr, r->left, r->top, r->right - r->left,
+                                     r->bottom - r->top, r == &c.under ? kBlue : kOrange);
+        node->nsNodeShape = c.shape;
+        node->Invalidate();
+      }
+      Settle(2);
+      RVevoMapNodeOcclusion::SetEnabled(false);
+      DrawSheet({}, 12);
+      const Picture all = DrawSheet();
+      RVevoMapNodeOcclusion::SetEnabled(true);
+      const Picture p = DrawSheet();
+      Save(p, std::string("OneSideOfACorner_") + c.name + "_" + Name(skin));
+      EXPECT_EQ(canvas->GetLastDrawnChildCount(), 1u);
+      // Within the top's fill, 4 pixels from its outline (its corners
+      // rounded by at most 30).
+      const RRectF& o = c.over;
+      constexpr float kRound = 30, kRoom = 4;
+      int inside = 0;
+      for (int y = int(o.top + kRoom); y < int(o.bottom - kRoom); ++y) {
+        for (int x = int(o.left + kRoom); x < int(o.right - kRoom); ++x) {
+          const float dx = std::max({o.left + kRound - x, x - (o.right - kRound), 0.0f});
+          const float dy = std::max({o.top + kRound - y, y - (o.bottom - kRound), 0.0f});
+          if (dx * dx + dy * dy > (kRound - kRoom) * (kRound - kRoom)) continue;
+          inside += !std::equal(p.At(x, y), p.At(x, y) + 4, all.At(x, y));
+        }
+      }
+      EXPECT_EQ(inside, 0);
+    }
+  }
+}
+
 // A node drawn under a later opaque node because it reaches past it does
 // not draw the title that lies under that node's fill, nor asks for its
 // picture; a title that reaches past the fill is drawn. What counts is the
