@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../SettleQuiet.h"
 #include "LaunchedMap.h"
 #include "app/RApp.h"
 #include "app/RMain.h"
@@ -74,18 +75,9 @@ IdleFrames RunIdleFrames() {
   return result;
 }
 
-// Frames until a second of the clock passes with none marked: the moves
-// and fades the last step began (a picture's draw among them) have ended;
-// false when that takes more than a minute.
-bool SettleQuiet() {
-  const int64_t limit = g_now + 60000;
-  int64_t quietSince = g_now;
-  while (g_now < limit) {
-    if (Tick() && Main_GetLastMarkedDrawTime() == g_now) quietSince = g_now;
-    if (g_now - quietSince >= 1000) return true;
-  }
-  return false;
-}
+// Frames until the moves and fades the last step began (a picture's draw
+// among them) have ended.
+bool Settle() { return SettleQuiet(g_now, Tick); }
 
 bool Settled(const RGUIControl* c) { return !c->bNeedsLayout && !launched_map::Moving(c); }
 
@@ -170,7 +162,7 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
   ASSERT_TRUE(bar1->IsExpanded());
   ASSERT_TRUE(TickUntil([&] { return BarsAtRest(bar1, bar2, true); }));
   Shoot(window, "selected");
-  ASSERT_TRUE(SettleQuiet());
+  ASSERT_TRUE(Settle());
   {
     SCOPED_TRACE("a node selected");
     const IdleFrames idle = RunIdleFrames();
@@ -215,7 +207,7 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
   // A tap on empty canvas: the selection and the tool bars go.
   Click(window, 20, r.bottom + 150);
   Shoot(window, "deselected");
-  ASSERT_TRUE(SettleQuiet());
+  ASSERT_TRUE(Settle());
   {
     SCOPED_TRACE("after a tap on empty canvas");
     const IdleFrames idle = RunIdleFrames();
@@ -241,7 +233,7 @@ TEST(IdleMapTap, ATapOnEmptyCanvasOfALargerMapAsksForNoFramesOnceItsMovesEnd) {
   ASSERT_NE(bar1, nullptr);
   ASSERT_NE(bar2, nullptr);
   ASSERT_TRUE(TickUntil([&] { return Settled(editor->GetCanvas()); }));
-  ASSERT_TRUE(SettleQuiet());
+  ASSERT_TRUE(Settle());
   Shoot(window, "tap_open");
 
   // A tap on the root selects it and brings its bars up.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../KeepGlDriverLoaded.h"
+#include "../SettleQuiet.h"
 #include "app/RApp.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
@@ -47,17 +48,8 @@ void Ticks(int count) {
 }
 
 // The frames a step began (fades, a hover's tint, details arriving) have
-// ended: ticks until a second of the clock passes with no frame asked for;
-// false when that takes more than a minute.
-bool SettleQuiet() {
-  const int64_t limit = g_now + 60000;
-  int64_t quietSince = g_now;
-  while (g_now < limit) {
-    if (Tick() && Main_GetLastMarkedDrawTime() == g_now) quietSince = g_now;
-    if (g_now - quietSince >= 1000) return true;
-  }
-  return false;
-}
+// ended.
+bool Settle() { return SettleQuiet(g_now, Tick); }
 
 // The frame drawn last, read back; the window's alpha is no part of it.
 ImageProbe::Picture ReadFrame(int width, int height) {
@@ -160,11 +152,11 @@ TEST_P(StartUpPictures, LoadingScreenHomeScreenAndMainMenuPerSkin) {
     Tick();
   }
   Ticks(200);
-  ASSERT_TRUE(SettleQuiet());
+  ASSERT_TRUE(Settle());
   shots.push_back({"Home", DrawnFrame(width, height)});
   Click(window, 1170, 23);  // the main-menu button at the bar's right end
   Ticks(200);
-  ASSERT_TRUE(SettleQuiet());
+  ASSERT_TRUE(Settle());
   shots.push_back({"MainMenu", DrawnFrame(width, height)});
   // A click beside it closes the menu, which the end would leave behind.
   Click(window, 600, 600);
