@@ -53,6 +53,7 @@ std::atomic<bool> g_raiseRequested{false};
 // When the last drawn frame was handed to the window: the wait for the next
 // frame follows, so a frame shows from here, not from the iteration's end.
 std::atomic<int64_t> g_lastSwap{0};
+std::atomic<MainSwapHook> g_afterSwap{nullptr};
 
 std::string ResolveUtf8(const std::string& path) {
   if (path.empty()) return {};
@@ -332,6 +333,8 @@ int Main_Start(int argc, char** argv) {
 
 int64_t Main_GetLastSwapTime() { return g_lastSwap.load(); }
 
+void Main_SetAfterSwapHook(MainSwapHook hook) { g_afterSwap.store(hook); }
+
 bool Main_LoopIteration() {
   GLFWwindow* window = GetMainWindow();
   if (!window) return false;
@@ -354,6 +357,7 @@ bool Main_LoopIteration() {
   if (Main_OnTick()) {
     glfwSwapBuffers(window);
     g_lastSwap.store(Main_GetTickCount());
+    if (MainSwapHook hook = g_afterSwap.load()) hook();
   }
   WaitForNextFrame(frameStart);
   return true;

@@ -112,6 +112,12 @@ int64_t Main_GetLastMarkedDrawTime();
 // The clock value at which the last drawn frame was swapped to the window
 // (0 before the first): the loop's wait for the next frame comes after it.
 int64_t Main_GetLastSwapTime();
+// Called on the main thread right after a frame of the loop was swapped,
+// before the wait for the next one (null: nothing). A benchmark reading
+// each picture back does it here: after the wait, it would delay the next
+// frame, and a timed fade would show each of its steps that much later.
+using MainSwapHook = void (*)();
+void Main_SetAfterSwapHook(MainSwapHook hook);
 
 // ---- Frame tick and resize step (main thread) ----
 // One frame: deletion step and top-layer queue, then (when half the frame

@@ -584,6 +584,38 @@ uint64_t ScreenHash() {
   return hash | 1;
 }
 
+// The picture of each frame the loop swaps, read back before the loop
+// waits for the next frame (Main_SetAfterSwapHook): read after the wait, it
+// delayed that frame by the read-back's time, and each step of a timed fade
+// with it (some 4 ms a step, 40 ms over the home screen's fade-in). What the
+// read-back cost, in wall time and CPU, is left out of the frame's figures.
+struct SwapReadBack {
+  int serial = 0;
+  uint64_t hash = 0;
+  int64_t drawTime = 0;  // of the frame read
+  double wall = 0;
+  double mainCpu = 0;
+  double processCpu = 0;
+};
+
+SwapReadBack& LastReadBack() {
+  static SwapReadBack readBack;
+  return readBack;
+}
+
+void ReadBackAfterSwap() {
+  SwapReadBack& r = LastReadBack();
+  const double wall = Seconds(CLOCK_MONOTONIC);
+  const double main = Seconds(CLOCK_THREAD_CPUTIME_ID);
+  const double process = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+  r.hash = ScreenHash();
+  r.drawTime = Main_GetLastDrawTime();
+  r.wall = Seconds(CLOCK_MONOTONIC) - wall;
+  r.mainCpu = Seconds(CLOCK_THREAD_CPUTIME_ID) - main;
+  r.processCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - process;
+  ++r.serial;
+}
+
 struct Frame {
   double t = 0;
   double mainMs = 0;
@@ -676,12 +708,14 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   // Quiet for longer than the safety redraws' period: a change still due
   // (a fade, a late picture) has shown by then.
   constexpr double kQuiet = 3.5;
+  if (readPixels) Main_SetAfterSwapHook(&ReadBackAfterSwap);
   RFramePhases::Clear();
   double main0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
   double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
   while (Seconds(CLOCK_MONOTONIC) - start < limit) {
     const int64_t lastDraw = Main_GetLastDrawTime();
     const int64_t lastMarked = Main_GetLastMarkedDrawTime();
+    const int readSerial = LastReadBack().serial;
     if (!Main_LoopIteration()) break;
     const bool drew = Main_GetLastDrawTime() != lastDraw;
     const double now = Seconds(CLOCK_MONOTONIC);
@@ -702,6 +736,12 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       const double process1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
       frame.mainMs = (main1 - main0) * 1e3;
       frame.processMs = (process1 - process0) * 1e3;
+      const bool readAfterSwap = LastReadBack().serial != readSerial;
+      if (readAfterSwap) {
+        frame.mainMs -= LastReadBack().mainCpu * 1e3;
+        frame.processMs -= LastReadBack().processCpu * 1e3;
+        readback += LastReadBack().wall;
+      }
       frame.marked = Main_GetLastMarkedDrawTime() != lastMarked;
       frame.timedCopy = editor && editor->IsAutoSaving();
       if (editor && editor->GetCanvas()) {
@@ -717,8 +757,14 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
         frame.phases[p] = RFramePhases::Get(static_cast<RFramePhases::Phase>(p));
       RFramePhases::Clear();
       if (readPixels) {
-        frame.hash = ScreenHash();
-        readback += Seconds(CLOCK_MONOTONIC) - now;
+        // A frame the window's refresh step drew and swapped (during the
+        // wait) is read here.
+        if (readAfterSwap && LastReadBack().drawTime == Main_GetLastDrawTime()) {
+          frame.hash = LastReadBack().hash;
+        } else {
+          frame.hash = ScreenHash();
+          readback += Seconds(CLOCK_MONOTONIC) - now;
+        }
         // Kept and written after the loop: encoding a file here would slow
         // the frames and hide what a timed animation does between them.
         if (const char* shots = std::getenv("TARLEN_BENCH_LAUNCH_SHOTS"); shots && *shots &&
@@ -747,6 +793,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       break;
     }
   }
+  Main_SetAfterSwapHook(nullptr);
   stop.store(true);
   if (watcher.joinable()) watcher.join();
   for (const auto& [row, picture] : shotsKept)
@@ -999,6 +1046,16 @@ bool MakeMapInChild(Kind kind, int count, const std::string& path) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::filesystem::exists(path);
 }
 
+// A fresh copy of the set-up data folder for one launch.
+std::string FreshDataHome() {
+  static int serial = 0;
+  const std::string folder =
+      std::string(std::getenv("HOME")) + "/data-" + std::to_string(++serial);
+  std::filesystem::remove_all(folder);
+  std::filesystem::copy(TemplateDataHome(), folder, std::filesystem::copy_options::recursive);
+  return folder;
+}
+
 bool PrepareDataHome(benchmark::State& state) {
   if (!TemplateDataHome().empty()) return true;
   const std::string folder = std::string(std::getenv("HOME")) + "/data-template";
@@ -1020,17 +1077,17 @@ bool PrepareDataHome(benchmark::State& state) {
     std::ofstream(settings) << text;
   }
   TemplateDataHome() = folder;
+  // The driver's shader cache as a user's later launches find it: the first
+  // launch leaves out what a later one draws (its home screen's first frame
+  // compiled some 40 ms of shaders under the software driver), so one more
+  // launch from the set-up folder fills it before any is measured.
+  Launch second;
+  if (!RunChild(Kind::kHome, {}, FreshDataHome(), second)) {
+    state.SkipWithError(("the second launch failed: " + second.error).c_str());
+    TemplateDataHome().clear();
+    return false;
+  }
   return true;
-}
-
-// A fresh copy of the set-up data folder for one launch.
-std::string FreshDataHome() {
-  static int serial = 0;
-  const std::string folder =
-      std::string(std::getenv("HOME")) + "/data-" + std::to_string(++serial);
-  std::filesystem::remove_all(folder);
-  std::filesystem::copy(TemplateDataHome(), folder, std::filesystem::copy_options::recursive);
-  return folder;
 }
 
 double LoadAverage() {
