@@ -380,6 +380,44 @@
 //   room for it (an opaque cover within another goes) gives 2.8 s / 167 MiB
 //   and 4.5 s / 323 MiB, but changes the 2,000-node pile's outline by up
 //   to 50 levels (125 pixels of its shadow's fringe).
+// The home screen's start, step by step (one launch traced with marks at
+// each step at load 7-12 on 8 cores; milliseconds from the process's start,
+// main-thread CPU in brackets): the executable loaded and linked 17 [17];
+// the window library to 45-80 [14: 11 of them the input method reading the
+// input method's Compose table; the rest of the wall time waits on the X
+// server]; the window and its OpenGL context to 145-170 [80-90: the
+// software driver and LLVM loaded and relocated, ~40, and the window
+// library's pick among the server's frame-buffer configurations, ~25, a
+// driver call per attribute per configuration]; settings, shaders (from
+// the program's cache), the application's start and the home screen's
+// controls 13 [13]; the loading screen's first draw 19 [19: the first draw
+// of each kind of sprite, backdrop 7 and progress track 4 of it in LLVM
+// building the driver's state functions, the icon's picture decoded 5] and
+// its swap 8-11; the frame that loads the asset groups 2; the home
+// screen's first frame 10 [8: 9 glyph pages, 20 textures]; then the views'
+// fade-in, 10 steps 30 ms apart from that frame's clock. All but some 40 ms
+// of the main thread's work up to the home screen is the window system's
+// and the driver's.
+// Two faults of this benchmark put the home screen's final picture some
+// 45 ms later than the program shows it: each frame was read back after
+// the loop's wait for the next, delaying that frame by the read-back
+// (~4 ms, so a fade step came every 33-34 ms instead of 30-31), and the
+// measured launch found a shader cache filled by a first launch only,
+// which had not drawn all a later launch draws (the home screen's first
+// frame compiled shaders for 37 ms: 45 ms against 8). Now the read-back
+// runs right after the swap (Main_SetAfterSwapHook) and a second launch
+// fills the cache first. The same program, before -> after (five runs
+// each, interleaved, load 8-12 on 8 cores, min / median):
+//   final picture minus the home screen's step 0.363 / 0.378 ->
+//   0.330 / 0.334 s; home screen's first frame 44-79 -> 7-9 ms of main
+//   thread; final picture 0.542 / 0.587 -> 0.539 / 0.652 s (the home
+//   screen's step itself spread 0.18-0.32 -> 0.21-0.81 s at this load);
+//   final pictures, Day and Night, byte for byte the same.
+// The home screen's memory at rest (smaps of one launch, 118-121 MiB
+// resident): the driver 61 MiB (LLVM's code 45.8, shared with any process
+// mapping it, and its relocated data 8.1; the driver's own 7.1), the heap
+// 20, the executable 10, the window's shared picture 3.7, the other
+// libraries ~15.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
