@@ -412,7 +412,11 @@
 //   0.330 / 0.334 s; home screen's first frame 44-79 -> 7-9 ms of main
 //   thread; final picture 0.542 / 0.587 -> 0.539 / 0.652 s (the home
 //   screen's step itself spread 0.18-0.32 -> 0.21-0.81 s at this load);
-//   final pictures, Day and Night, byte for byte the same.
+//   final pictures, Day and Night, byte for byte the same; resident at the
+//   end 121.5-121.8 -> 118.0-118.4 MiB, peak 127.9-128.0 -> 124.9-125.3
+//   (three runs each: the shaders no longer compiled leave 3.4 MiB of
+//   LLVM's code untouched; the peak is the start-up's heap, given back
+//   once the home screen has drawn).
 // The home screen's memory at rest (smaps of one launch, 118-121 MiB
 // resident): the driver 61 MiB (LLVM's code 45.8, shared with any process
 // mapping it, and its relocated data 8.1; the driver's own 7.1), the heap
