@@ -417,6 +417,13 @@
 //   (three runs each: the shaders no longer compiled leave 3.4 MiB of
 //   LLVM's code untouched; the peak is the start-up's heap, given back
 //   once the home screen has drawn).
+// Tried, not kept: a frame asked for sooner than the fast pace's next
+// (16 ms) drawn at its time. The fade steps then came 30 ms apart instead
+// of 32 in the 200 ms the loading frames keep the pace fast (final picture
+// 20-30 ms sooner), but the views' fade-in took twice the frames: the
+// panels' backgrounds count their fade from the panel's making, at the
+// loading's end, the other sprites from the home screen's first frame,
+// 8-10 ms apart, and the 16 ms grid had drawn both in one frame.
 // The home screen's memory at rest (smaps of one launch, 118-121 MiB
 // resident): the driver 61 MiB (LLVM's code 45.8, shared with any process
 // mapping it, and its relocated data 8.1; the driver's own 7.1), the heap
