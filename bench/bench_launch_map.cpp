@@ -401,7 +401,7 @@
 // Two faults of this benchmark put the home screen's final picture some
 // 45 ms later than the program shows it: each frame was read back after
 // the loop's wait for the next, delaying that frame by the read-back
-// (~4 ms, so a fade step came every 33-34 ms instead of 30-31), and the
+// (~4 ms, so a fade step came every 33-34 ms instead of 30-32), and the
 // measured launch found a shader cache filled by a first launch only,
 // which had not drawn all a later launch draws (the home screen's first
 // frame compiled shaders for 37 ms: 45 ms against 8). Now the read-back
