@@ -20,7 +20,8 @@
 // (job_end_s), the editor free of the job and of the copy it writes after
 // a repaired read (job_done_s), every node laid out (layout_s), the first
 // frame that draws the map (map_frame_s; canvas_s the first with the
-// editor shown at all),
+// editor shown at all; the resident size just after it, map_frame_rss_MiB
+// and map_frame_peak_MiB, and when the editor is free, job_done_rss_MiB),
 // and the final picture (final_s), with the drawn frames between the first
 // map frame and the final picture (later_frames; later_map_draws of them
 // drew the map rather than copy it) and their main-thread CPU.
@@ -38,6 +39,8 @@
 // heap: glyph pages, textures under the software driver, caches; resident
 // beyond the heap: the driver's and the program's code and mappings).
 // One launch per run: take min and median with --benchmark_repetitions=5.
+// A launch that did not settle within its bound still prints its figures
+// (above the error), so a map that takes minutes can be measured in part.
 //
 // What the frames after the first map frame did, before -> after a map
 // just read was built whole in its first frame (node sizes, layout and
@@ -667,6 +670,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   // The editor free again: the open job and the copy it writes after a
   // repaired read both ended (its dialog no longer holds the screen).
   double tJobDone = 0;
+  // Resident size just after the first map frame and when the editor is
+  // free (the peak's split between the map's building and what follows).
+  double mapFrameRss = 0, mapFramePeak = 0, jobDoneRss = 0;
   size_t laidOutNodes = 0;
   int mapFrame = -1;
   std::vector<Frame> frames;
@@ -733,6 +739,8 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
                                   : tHome != 0)) {
         mapFrame = static_cast<int>(frames.size()) - 1;
         tMapFrame = shown;
+        mapFrameRss = RssMiB("VmRSS:");
+        mapFramePeak = RssMiB("VmHWM:");
         if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
           WritePicture(shot);
       }
@@ -741,7 +749,10 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     }
     const bool busy = editor && (tJobEnd == 0 || editor->IsLoading() || editor->IsSaving() ||
                                  editor->IsAutoSaving() || editor->IsBusy());
-    if (editor && tJobDone == 0 && !busy) tJobDone = now;
+    if (editor && tJobDone == 0 && !busy) {
+      tJobDone = now;
+      jobDoneRss = RssMiB("VmRSS:");
+    }
     if (mapFrame >= 0 && tHome != 0 && !busy && now - lastMarkedAt > kQuiet) {
       settled = true;
       break;
@@ -791,6 +802,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   result.Put("layout_s", since(tLayout));
   result.Put("canvas_s", since(tCanvas));
   result.Put("map_frame_s", since(tMapFrame));
+  result.Put("map_frame_rss_MiB", mapFrameRss);
+  result.Put("map_frame_peak_MiB", mapFramePeak);
+  result.Put("job_done_rss_MiB", jobDoneRss);
   result.Put("final_s", frames.empty() ? 0 : frames[last].t - start);
   result.Put("frames", static_cast<double>(frames.size()));
   result.Put("later_frames", later);
@@ -1096,6 +1110,9 @@ void BM_Launch(benchmark::State& state, Kind kind) {
         std::strcmp(std::getenv("TARLEN_BENCH_LAUNCH_FRAMES"), "0") != 0)
       PrintFrames(name, launch);
     if (!ran) {
+      // The figures of a launch that did not settle, which the error hides.
+      for (const auto& [key, value] : launch.values) std::printf("%s %g\n", key.c_str(), value);
+      std::fflush(stdout);
       state.SkipWithError(launch.error.c_str());
       return;
     }
