@@ -383,6 +383,29 @@
 //   room for it (an opaque cover within another goes) gives 2.8 s / 167 MiB
 //   and 4.5 s / 323 MiB, but changes the 2,000-node pile's outline by up
 //   to 50 levels (125 pixels of its shadow's fringe).
+// Then room for 64 covers instead of 16: a pile of many widths met more
+// fills than the list held before its widest, and the nodes under those
+// were drawn in every frame (one run each, interleaved, Day, load 10-16;
+// the first map frame's main thread / its draw):
+//   2,000 stacked    final picture 3.5 -> 1.5 s; peak RSS 179 -> 161 MiB
+//   20,000 stacked   first map frame 1.31 -> 1.09 s (549 / 218 -> 398 /
+//                    86 ms); final picture 16.3 -> 3.8 s; peak RSS 358 ->
+//                    249 MiB (at the first map frame 309 -> 236)
+//   50,000 stacked   first map frame 2.96 -> 2.37 s (1,291 / 404 -> 1,032 /
+//                    126 ms); editor free 5.5 -> 3.0 s; final picture 41.5
+//                    -> 6.5 s; peak RSS 737 -> 380 MiB (533 -> 368)
+//   200,000 stacked  children drawn a frame 7,919 -> 680; first map frame
+//                    15.6 -> 9.1 s (8,049 / 1,943 -> 4,028 / 375 ms);
+//                    editor free 22.7 -> 11.6 s; final picture: none within
+//                    25 s, RSS 2,441 MiB and rising -> 20.4 s, peak 1,085 MiB
+//                    (at the first map frame 1,344 -> 1,032)
+//   final pictures of the 1,000- and 10,000-node maps, Day and Night, byte
+//   for byte the same; of the piles, 85 pixels at 2,000 (up to 67 levels),
+//   86 at 20,000 (up to 30) and 77 at 50,000 (up to 8) differ, all on the
+//   pile's outline (the outer fringe of the shadows at its rounded ends):
+//   fewer nodes drawn at one place blend fewer shadows there. Against the
+//   pile drawn whole (no occlusion) both pictures differ alike (4,420 and
+//   4,495 pixels at 2,000).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
