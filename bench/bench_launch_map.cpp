@@ -398,7 +398,14 @@
 //                    15.6 -> 9.1 s (8,049 / 1,943 -> 4,028 / 375 ms);
 //                    editor free 22.7 -> 11.6 s; final picture: none within
 //                    25 s, RSS 2,441 MiB and rising -> 20.4 s, peak 1,085 MiB
-//                    (at the first map frame 1,344 -> 1,032)
+//                    (at the first map frame 1,344 -> 1,032); again, one
+//                    after the other at load 8-12: first map frame 9.8 ->
+//                    8.8 s (4,896 / 1,425 -> 4,340 / 406 ms), editor free
+//                    13.5 -> 10.6 s, final picture none within 30 s (peak
+//                    2,705 MiB) -> 17.6 s (peak 1,086; 1,625 -> 1,041 at the
+//                    first map frame). Left at 200,000: the open job's read
+//                    (the tree at 4.4 s), the first map frame's update
+//                    (3.5-3.9 s: every node's first build, as in any map)
 //   final pictures of the 1,000- and 10,000-node maps, Day and Night, byte
 //   for byte the same; of the piles, 85 pixels at 2,000 (up to 67 levels),
 //   86 at 20,000 (up to 30) and 77 at 50,000 (up to 8) differ, all on the
