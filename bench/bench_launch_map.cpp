@@ -20,7 +20,8 @@
 // (job_end_s), the editor free of the job and of the copy it writes after
 // a repaired read (job_done_s), every node laid out (layout_s), the first
 // frame that draws the map (map_frame_s; canvas_s the first with the
-// editor shown at all),
+// editor shown at all; the resident size just after it, map_frame_rss_MiB
+// and map_frame_peak_MiB, and when the editor is free, job_done_rss_MiB),
 // and the final picture (final_s), with the drawn frames between the first
 // map frame and the final picture (later_frames; later_map_draws of them
 // drew the map rather than copy it) and their main-thread CPU.
@@ -38,6 +39,8 @@
 // heap: glyph pages, textures under the software driver, caches; resident
 // beyond the heap: the driver's and the program's code and mappings).
 // One launch per run: take min and median with --benchmark_repetitions=5.
+// A launch that did not settle within its bound still prints its figures
+// (above the error), so a map that takes minutes can be measured in part.
 //
 // What the frames after the first map frame did, before -> after a map
 // just read was built whole in its first frame (node sizes, layout and
@@ -380,6 +383,36 @@
 //   room for it (an opaque cover within another goes) gives 2.8 s / 167 MiB
 //   and 4.5 s / 323 MiB, but changes the 2,000-node pile's outline by up
 //   to 50 levels (125 pixels of its shadow's fringe).
+// Then room for 64 covers instead of 16: a pile of many widths met more
+// fills than the list held before its widest, and the nodes under those
+// were drawn in every frame (one run each, interleaved, Day, load 10-16;
+// the first map frame's main thread / its draw):
+//   2,000 stacked    final picture 3.5 -> 1.5 s; peak RSS 179 -> 161 MiB
+//   20,000 stacked   first map frame 1.31 -> 1.09 s (549 / 218 -> 398 /
+//                    86 ms); final picture 16.3 -> 3.8 s; peak RSS 358 ->
+//                    249 MiB (at the first map frame 309 -> 236)
+//   50,000 stacked   first map frame 2.96 -> 2.37 s (1,291 / 404 -> 1,032 /
+//                    126 ms); editor free 5.5 -> 3.0 s; final picture 41.5
+//                    -> 6.5 s; peak RSS 737 -> 380 MiB (533 -> 368)
+//   200,000 stacked  children drawn a frame 7,919 -> 680; first map frame
+//                    15.6 -> 9.1 s (8,049 / 1,943 -> 4,028 / 375 ms);
+//                    editor free 22.7 -> 11.6 s; final picture: none within
+//                    25 s, RSS 2,441 MiB and rising -> 20.4 s, peak 1,085 MiB
+//                    (at the first map frame 1,344 -> 1,032); again, one
+//                    after the other at load 8-12: first map frame 9.8 ->
+//                    8.8 s (4,896 / 1,425 -> 4,340 / 406 ms), editor free
+//                    13.5 -> 10.6 s, final picture none within 30 s (peak
+//                    2,705 MiB) -> 17.6 s (peak 1,086; 1,625 -> 1,041 at the
+//                    first map frame). Left at 200,000: the open job's read
+//                    (the tree at 4.4 s), the first map frame's update
+//                    (3.5-3.9 s: every node's first build, as in any map)
+//   final pictures of the 1,000- and 10,000-node maps, Day and Night, byte
+//   for byte the same; of the piles, 85 pixels at 2,000 (up to 67 levels),
+//   86 at 20,000 (up to 30) and 77 at 50,000 (up to 8) differ, all on the
+//   pile's outline (the outer fringe of the shadows at its rounded ends):
+//   fewer nodes drawn at one place blend fewer shadows there. Against the
+//   pile drawn whole (no occlusion) both pictures differ alike (4,420 and
+//   4,495 pixels at 2,000).
 // The home screen's start, step by step (one launch traced with marks at
 // each step at load 7-12 on 8 cores; milliseconds from the process's start,
 // main-thread CPU in brackets): the executable loaded and linked 17 [17];
@@ -748,6 +781,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   // The editor free again: the open job and the copy it writes after a
   // repaired read both ended (its dialog no longer holds the screen).
   double tJobDone = 0;
+  // Resident size just after the first map frame and when the editor is
+  // free (the peak's split between the map's building and what follows).
+  double mapFrameRss = 0, mapFramePeak = 0, jobDoneRss = 0;
   size_t laidOutNodes = 0;
   int mapFrame = -1;
   std::vector<Frame> frames;
@@ -828,6 +864,8 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
                                   : tHome != 0)) {
         mapFrame = static_cast<int>(frames.size()) - 1;
         tMapFrame = shown;
+        mapFrameRss = RssMiB("VmRSS:");
+        mapFramePeak = RssMiB("VmHWM:");
         if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
           WritePicture(shot);
       }
@@ -836,7 +874,10 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     }
     const bool busy = editor && (tJobEnd == 0 || editor->IsLoading() || editor->IsSaving() ||
                                  editor->IsAutoSaving() || editor->IsBusy());
-    if (editor && tJobDone == 0 && !busy) tJobDone = now;
+    if (editor && tJobDone == 0 && !busy) {
+      tJobDone = now;
+      jobDoneRss = RssMiB("VmRSS:");
+    }
     if (mapFrame >= 0 && tHome != 0 && !busy && now - lastMarkedAt > kQuiet) {
       settled = true;
       break;
@@ -887,6 +928,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   result.Put("layout_s", since(tLayout));
   result.Put("canvas_s", since(tCanvas));
   result.Put("map_frame_s", since(tMapFrame));
+  result.Put("map_frame_rss_MiB", mapFrameRss);
+  result.Put("map_frame_peak_MiB", mapFramePeak);
+  result.Put("job_done_rss_MiB", jobDoneRss);
   result.Put("final_s", frames.empty() ? 0 : frames[last].t - start);
   result.Put("frames", static_cast<double>(frames.size()));
   result.Put("later_frames", later);
@@ -1202,6 +1246,9 @@ void BM_Launch(benchmark::State& state, Kind kind) {
         std::strcmp(std::getenv("TARLEN_BENCH_LAUNCH_FRAMES"), "0") != 0)
       PrintFrames(name, launch);
     if (!ran) {
+      // The figures of a launch that did not settle, which the error hides.
+      for (const auto& [key, value] : launch.values) std::printf("%s %g\n", key.c_str(), value);
+      std::fflush(stdout);
       state.SkipWithError(launch.error.c_str());
       return;
     }

@@ -44,8 +44,11 @@ class RGUIVevoMapNode;
 
 class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
  public:
-  // Covers kept at once: those that hide most of those met so far.
-  static constexpr size_t kMaxCovers = 16;
+  // Covers kept at once: those that hide most of those met so far. A pile
+  // of nodes of many widths meets many fills before its widest ones; with
+  // room for 16 the fills it could not keep left the nodes under them drawn
+  // (some 8,000 of a 200,000-node pile, in every frame).
+  static constexpr size_t kMaxCovers = 64;
 
   void Begin(float contentScale) override;
   bool IsHidden(RGUIControl& child) override;

@@ -534,6 +534,48 @@ TEST_F(MapDrawingTest, APileOfTranslucentFillsIsDrawnAFewTimes) {
   }
 }
 
+// A pile of nodes of many widths with a colour schema's alpha of 254 (a
+// map read without positions): going down from its top, each wider node is
+// drawn, and what lies under two of its fills no longer shows. The covers
+// kept must hold the wide fills it meets, not only the first few it met.
+TEST_F(MapDrawingTest, APileOfManyWidthsIsDrawnAFewTimes) {
+  constexpr int kPile = 400;
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    std::vector<RGUIVevoMapNode*> pile;
+    uint32_t seed = 12345;
+    for (int i = 0; i < kPile; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const float width = 120 + float((seed >> 8) % 440);
+      pile.push_back(Node(nullptr, 200, 200, width, 60, i % 2 ? kBlue : kOrange));
+    }
+    Settle(2);
+    DrawSheet({}, 12);
+    for (RGUIVevoMapNode* node : pile) {
+      RSpritePathAdvance& fill = *node->frameSprites[RVevoMapDrawing::kFillSprite];
+      fill.cFillColor.a = 254;
+      fill.SetAlphaNow(254, 254);
+    }
+    RVevoMapNodeOcclusion::SetEnabled(false);
+    const Picture all = DrawSheet();
+    const size_t drawnAll = canvas->GetLastDrawnChildCount();
+    RVevoMapNodeOcclusion::SetEnabled(true);
+    const Picture p = DrawSheet();
+    Save(p, "ManyWidthsPile_" + Name(skin));
+    EXPECT_EQ(drawnAll, size_t(kPile));
+    EXPECT_LE(canvas->GetLastDrawnChildCount(), 40u);
+    // Inside the fills, within a step of every channel of the whole pile.
+    int most = 0;
+    for (int y = 208; y < 252; ++y) {
+      for (int x = 208; x < 312; ++x) {
+        for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(p.At(x, y)[k] - all.At(x, y)[k]));
+      }
+    }
+    EXPECT_LE(most, 1);
+  }
+}
+
 // A plain line whose whole strip lies under a later opaque node is left
 // out as the nodes there are (a pile of nodes at one place has a line per
 // node under it); one that reaches past the fill, or lies under a
