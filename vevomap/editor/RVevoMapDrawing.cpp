@@ -340,17 +340,40 @@ void DrawMapOrCopy(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
   RVevoMapDrawing::DrawMapOverlays(editor, own, scale);
 }
 
+// The editor whose last frame drew its canvas's background without its map.
+const RGUIVevoMapEditor*& BackgroundOnlyEditor() {
+  static const RGUIVevoMapEditor* editor = nullptr;
+  return editor;
+}
+
 // While a map is read or built, its canvas's background, whole already, is
 // drawn without the map: it fades in under the job's dialog, rather than
 // over the first frames of the finished map, each of which would draw every
 // node again for one step of that fade.
 void DrawCanvasBackground(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
+  BackgroundOnlyEditor() = editor;
   RGUIPanel* canvas = editor->GetCanvas();
   if (!canvas || !IsControlAlive(canvas, kAnyControlType) || IsCanvasCovered(editor)) return;
   const RRectF own = ControlRectIn(*editor, rect, scale);
   editor->DrawDropShadow(own, scale);
   RRectF r = own;
   canvas->DrawBackground(r, scale);
+}
+
+// A job quicker than the background's fade (a fade steps only in drawn
+// frames, and the job's last step, building the map, draws none) leaves it
+// short of its end when the map first shows: it ends there, with the map,
+// rather than going on over the finished map.
+void EndBackgroundFadeAsTheMapShows(RGUIVevoMapEditor* editor) {
+  if (BackgroundOnlyEditor() != editor) return;
+  BackgroundOnlyEditor() = nullptr;
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (!canvas || !IsControlAlive(canvas, kAnyControlType) || !canvas->HasBackgroundSprite())
+    return;
+  RSprite& background = canvas->BackgroundSprite();
+  // Only a fade in: one going out ends as it would.
+  if (background.IsVisible() && background.uCurrentAlpha < background.GetAlpha())
+    background.SetAlphaNow(background.GetAlpha(), background.GetAlpha());
 }
 
 }  // namespace
@@ -367,6 +390,7 @@ void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float 
     if (!editor->IsSaving()) DrawCanvasBackground(editor, rect, scale);
     return;
   }
+  EndBackgroundFadeAsTheMapShows(editor);
   const RRectF own = ControlRectIn(*editor, rect, scale);
   editor->DrawDropShadow(own, scale);
   const bool screen = editor->bInteractive && !editor->GetDocumentPath().empty();
