@@ -20,6 +20,7 @@
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "render/RAnimation.h"
 #include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
@@ -383,6 +384,32 @@ bool RVevoMapDrawing::DrawsEditor(const RGUIVevoMapEditor* editor) {
   // every minute: the map stays.
   return !editor->IsLoading() && !editor->IsSaving() && !editor->IsImporting() &&
          !editor->bSettlingLoadedMap;
+}
+
+bool RVevoMapDrawing::CoversItsRect(const RGUIVevoMapEditor* editor) {
+  // Saving, the frame draws nothing of the editor; a panel over the canvas
+  // (the list editor, the notes) is drawn instead of it.
+  if (!editor || editor->IsSaving() || IsCanvasCovered(editor)) return false;
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (!canvas || !IsControlAlive(canvas, kAnyControlType) || !canvas->IsShown() ||
+      !canvas->GetShowBackground() || canvas->pBackShape || canvas->IsSnapshotShown() ||
+      !canvas->HasBackgroundSprite())
+    return false;
+  if (canvas->iRelativeX > 0 || canvas->iRelativeY > 0 ||
+      canvas->iRelativeX + canvas->iWidth < editor->iWidth ||
+      canvas->iRelativeY + canvas->iHeight < editor->iHeight)
+    return false;
+  // One colour: the white pixel tinted, its alpha in effect full, laid
+  // over the whole canvas.
+  const RSprite& background = canvas->BackgroundSprite();
+  const RAnimationGroup* group = background.pAnimationGroup;
+  const RAnimationSequence* picture = background.pAnimation;
+  const uint8_t alpha = background.bFade ? background.uCurrentAlpha : background.uTargetAlpha;
+  return background.IsVisible() && alpha == 255 && group && picture &&
+         group->name == u"GUI/Misc" && picture->name == u"WhitePixel" &&
+         background.GetX() <= 0 && background.GetY() <= 0 &&
+         background.GetX() + background.GetWidth() >= canvas->iWidth &&
+         background.GetY() + background.GetHeight() >= canvas->iHeight;
 }
 
 void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {

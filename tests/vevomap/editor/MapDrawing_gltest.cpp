@@ -703,4 +703,55 @@ TEST_F(MapDrawingTest, ABackgroundFadeLeftByAQuickReadEndsAsTheMapShows) {
   }
 }
 
+// The editor covers its rectangle (what lies under it, the view's own
+// background, shows nowhere) only while its canvas fills it with one opaque
+// colour at the end of its fade: the probe's pixel under the editor shows
+// the sheet's magenta wherever the answer is no.
+TEST_F(MapDrawingTest, TheEditorCoversItsRectOnlyWithAnOpaqueCanvasFillingIt) {
+  struct CoverCase {
+    const char* name;
+    void (*set)(RGUIVevoMapEditor*, RGUIPanel*);
+    bool covers;
+  };
+  const CoverCase cases[] = {
+      {"Opaque", [](RGUIVevoMapEditor*, RGUIPanel*) {}, true},
+      {"Translucent",
+       [](RGUIVevoMapEditor*, RGUIPanel* c) {
+         c->SetBackgroundColor(RColorRGBA(250, 235, 200, 200));
+       },
+       false},
+      {"NoBackground",
+       [](RGUIVevoMapEditor*, RGUIPanel* c) { c->SetShowBackground(false); }, false},
+      {"Narrower",
+       [](RGUIVevoMapEditor*, RGUIPanel* c) { c->SetSize(c->iWidth - 100, c->iHeight); }, false},
+      {"Lower", [](RGUIVevoMapEditor*, RGUIPanel* c) { c->SetPosition(0, 50); }, false},
+      {"Saving", [](RGUIVevoMapEditor* e, RGUIPanel*) { e->SetSaving(true); }, false},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    for (const CoverCase& c : cases) {
+      const std::string name = std::string(c.name) + "_" + Name(skin);
+      SCOPED_TRACE(name);
+      NewMap(skin);
+      Node(nullptr, 500, 300, 240, 120, kBlue);
+      canvas->SetShowBackground(true);
+      canvas->SetBackgroundColor(kCanvas);
+      // Mid-fade it covers nothing yet.
+      canvas->Update();
+      DrawSheet();
+      EXPECT_FALSE(RVevoMapDrawing::CoversItsRect(editor)) << "mid-fade";
+      c.set(editor, canvas);
+      canvas->Update();
+      // Drawn over the sheet's magenta until the fades end.
+      const Picture p = DrawSheetSettled();
+      Save(p, "Covers_" + name);
+      EXPECT_EQ(RVevoMapDrawing::CoversItsRect(editor), c.covers);
+      if (c.covers) {
+        for (const RPointF at : {RPointF{2, 2}, RPointF{1197, 797}, RPointF{100, 700}})
+          EXPECT_LE(Distance(p.At(int(at.x), int(at.y)), kCanvas), 2);
+      }
+      editor->SetSaving(false);
+    }
+  }
+}
+
 }  // namespace
