@@ -18,6 +18,7 @@
 #include "newmap/RGUIVevoMapWizard.h"
 #include "render/RSpriteDrawing.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/editor/RVevoMapDrawing.h"
 
 namespace {
 
@@ -178,6 +179,16 @@ void VevoMapView::Draw(RRectF& rect, float scale) {
   const RRectF own = OwnRect(saved, scale);
   const RRectF savedClip = GetCurrentClipRect();
   SetClipRect(IntersectRects(own, savedClip));
+  // Under an editor whose frame covers the view (the editor is laid out
+  // over all of it) the view's background shows nowhere: its fade ends at
+  // once, rather than each step drawing the whole map again.
+  if (EditorShown() && RVevoMapDrawing::CoversItsRect(editor) && editor->iRelativeX <= 0 &&
+      editor->iRelativeY <= 0 && editor->iRelativeX + editor->iWidth >= iWidth &&
+      editor->iRelativeY + editor->iHeight >= iHeight) {
+    const uint8_t goal = sprBackground.IsVisible() ? sprBackground.GetAlpha() : 0;
+    if (sprBackground.uCurrentAlpha != goal)
+      sprBackground.SetAlphaNow(goal, sprBackground.GetAlpha());
+  }
   sprBackground.UpdateAlpha();
   sprBackground.Draw(own, scale);
   RRectF r = own;

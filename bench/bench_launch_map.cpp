@@ -462,6 +462,23 @@
 // mapping it, and its relocated data 8.1; the driver's own 7.1), the heap
 // 20, the executable 10, the window's shared picture 3.7, the other
 // libraries ~15.
+// Then the two fades under the map ended where they show nowhere or would
+// only step over the finished map: the canvas's background, left short by
+// a job quicker than its fade (it steps only in drawn frames, and the
+// job's last step draws none), ends as the map first shows; the view's
+// background, under an editor whose canvas fills it with one opaque
+// colour, ends there at once. Traced, these were every map draw after the
+// first map frame but the one at the job's end, whose marks (the read
+// map's hold let go, the bars' positions, the open's end, the editor's
+// layout) come in the same update. Interleaved runs, Day, load 7-16 on 8
+// cores (min-max):
+//   10,000 nodes  map draws after the first map frame 1-8 -> 1; their
+//                 main-thread CPU 40-151 -> 29-50 ms
+//   1,000 nodes   map draws after the first map frame 7-18 -> 1; their
+//                 main-thread CPU 31-50 -> 19-22 ms
+//   the frames after the first map frame stay 24 (the navigation bar's
+//   slide, from the job's end); final pictures of the home screen and the
+//   1,000- and 10,000-node maps, Day and Night, byte for byte the same.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

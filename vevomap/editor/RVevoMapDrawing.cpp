@@ -20,6 +20,7 @@
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "render/RAnimation.h"
 #include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
@@ -340,17 +341,40 @@ void DrawMapOrCopy(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
   RVevoMapDrawing::DrawMapOverlays(editor, own, scale);
 }
 
+// The editor whose last frame drew its canvas's background without its map.
+const RGUIVevoMapEditor*& BackgroundOnlyEditor() {
+  static const RGUIVevoMapEditor* editor = nullptr;
+  return editor;
+}
+
 // While a map is read or built, its canvas's background, whole already, is
 // drawn without the map: it fades in under the job's dialog, rather than
 // over the first frames of the finished map, each of which would draw every
 // node again for one step of that fade.
 void DrawCanvasBackground(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
+  BackgroundOnlyEditor() = editor;
   RGUIPanel* canvas = editor->GetCanvas();
   if (!canvas || !IsControlAlive(canvas, kAnyControlType) || IsCanvasCovered(editor)) return;
   const RRectF own = ControlRectIn(*editor, rect, scale);
   editor->DrawDropShadow(own, scale);
   RRectF r = own;
   canvas->DrawBackground(r, scale);
+}
+
+// A job quicker than the background's fade (a fade steps only in drawn
+// frames, and the job's last step, building the map, draws none) leaves it
+// short of its end when the map first shows: it ends there, with the map,
+// rather than going on over the finished map.
+void EndBackgroundFadeAsTheMapShows(RGUIVevoMapEditor* editor) {
+  if (BackgroundOnlyEditor() != editor) return;
+  BackgroundOnlyEditor() = nullptr;
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (!canvas || !IsControlAlive(canvas, kAnyControlType) || !canvas->HasBackgroundSprite())
+    return;
+  RSprite& background = canvas->BackgroundSprite();
+  // Only a fade in: one going out ends as it would.
+  if (background.IsVisible() && background.uCurrentAlpha < background.GetAlpha())
+    background.SetAlphaNow(background.GetAlpha(), background.GetAlpha());
 }
 
 }  // namespace
@@ -362,11 +386,38 @@ bool RVevoMapDrawing::DrawsEditor(const RGUIVevoMapEditor* editor) {
          !editor->bSettlingLoadedMap;
 }
 
+bool RVevoMapDrawing::CoversItsRect(const RGUIVevoMapEditor* editor) {
+  // Saving, the frame draws nothing of the editor; a panel over the canvas
+  // (the list editor, the notes) is drawn instead of it.
+  if (!editor || editor->IsSaving() || IsCanvasCovered(editor)) return false;
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (!canvas || !IsControlAlive(canvas, kAnyControlType) || !canvas->IsShown() ||
+      !canvas->GetShowBackground() || canvas->pBackShape || canvas->IsSnapshotShown() ||
+      !canvas->HasBackgroundSprite())
+    return false;
+  if (canvas->iRelativeX > 0 || canvas->iRelativeY > 0 ||
+      canvas->iRelativeX + canvas->iWidth < editor->iWidth ||
+      canvas->iRelativeY + canvas->iHeight < editor->iHeight)
+    return false;
+  // One colour: the white pixel tinted, its alpha in effect full, laid
+  // over the whole canvas.
+  const RSprite& background = canvas->BackgroundSprite();
+  const RAnimationGroup* group = background.pAnimationGroup;
+  const RAnimationSequence* picture = background.pAnimation;
+  const uint8_t alpha = background.bFade ? background.uCurrentAlpha : background.uTargetAlpha;
+  return background.IsVisible() && alpha == 255 && group && picture &&
+         group->name == u"GUI/Misc" && picture->name == u"WhitePixel" &&
+         background.GetX() <= 0 && background.GetY() <= 0 &&
+         background.GetX() + background.GetWidth() >= canvas->iWidth &&
+         background.GetY() + background.GetHeight() >= canvas->iHeight;
+}
+
 void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
   if (!DrawsEditor(editor)) {
     if (!editor->IsSaving()) DrawCanvasBackground(editor, rect, scale);
     return;
   }
+  EndBackgroundFadeAsTheMapShows(editor);
   const RRectF own = ControlRectIn(*editor, rect, scale);
   editor->DrawDropShadow(own, scale);
   const bool screen = editor->bInteractive && !editor->GetDocumentPath().empty();

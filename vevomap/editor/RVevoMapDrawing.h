@@ -60,6 +60,11 @@ class RVevoMapDrawing {
   // Whether the editor draws itself and its map now: not while a job
   // rewrites the map nor while a map just read is still being built.
   static bool DrawsEditor(const RGUIVevoMapEditor* editor);
+  // Whether the editor's frame covers the whole of its rectangle with
+  // opaque pixels: its canvas fills it and draws there, under the map or
+  // alone while the map is read, a background of one opaque colour at the
+  // end of its fade. What lies under the editor then shows nowhere.
+  static bool CoversItsRect(const RGUIVevoMapEditor* editor);
   // The theme of the node's map (the default theme without an editor).
   static const ThemeLevelStyle& ThemeOf(const RGUIVevoMapNode* node);
   static bool HasFrameUnderFill(const RGUIVevoMapNode* node);

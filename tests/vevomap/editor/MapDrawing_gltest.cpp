@@ -650,20 +650,22 @@ TEST_F(MapDrawingTest, TheMapShowsWhileATimedCopyRunsAndNotWhileAJobRewritesIt) 
 // frame draws its nodes, but each draws its canvas's background, so that
 // the background's fade has ended (or run on) by the time the map shows:
 // the map's first frames draw it over its background as it stands.
+// The states in which a map is read or built, each under a skin.
+struct ReadCase {
+  const char* name;
+  const char16_t* skin;
+  void (*set)(RGUIVevoMapEditor*, bool);
+};
+const ReadCase kReadCases[] = {
+    {"Loading", u"Day", [](RGUIVevoMapEditor* e, bool on) { e->SetLoading(on); }},
+    {"Loading", u"Night", [](RGUIVevoMapEditor* e, bool on) { e->SetLoading(on); }},
+    {"Importing", u"Day", [](RGUIVevoMapEditor* e, bool on) { e->SetImporting(on); }},
+    {"Settling", u"Night", [](RGUIVevoMapEditor* e, bool on) { e->bSettlingLoadedMap = on; }},
+};
+const RColorRGBA kCanvas(250, 235, 200, 255);
+
 TEST_F(MapDrawingTest, WhileAMapIsReadItsBackgroundFadesInWithoutIt) {
-  struct ReadCase {
-    const char* name;
-    const char16_t* skin;
-    void (*set)(RGUIVevoMapEditor*, bool);
-  };
-  const ReadCase cases[] = {
-      {"Loading", u"Day", [](RGUIVevoMapEditor* e, bool on) { e->SetLoading(on); }},
-      {"Loading", u"Night", [](RGUIVevoMapEditor* e, bool on) { e->SetLoading(on); }},
-      {"Importing", u"Day", [](RGUIVevoMapEditor* e, bool on) { e->SetImporting(on); }},
-      {"Settling", u"Night", [](RGUIVevoMapEditor* e, bool on) { e->bSettlingLoadedMap = on; }},
-  };
-  const RColorRGBA kCanvas(250, 235, 200, 255);
-  for (const ReadCase& c : cases) {
+  for (const ReadCase& c : kReadCases) {
     const std::string name = std::string(c.name) + "_" + Name(c.skin);
     SCOPED_TRACE(name);
     NewMap(c.skin);
@@ -698,6 +700,99 @@ TEST_F(MapDrawingTest, WhileAMapIsReadItsBackgroundFadesInWithoutIt) {
     Save(shown, "ReadShown_" + name);
     EXPECT_LE(Distance(shown.At(620, 360), kBlue), 10);
     EXPECT_LE(Distance(shown.At(100, 700), kCanvas), 2);
+  }
+}
+
+// A read quicker than the background's fade (its last step, building the
+// map, draws no frame) leaves the fade short of its end: it ends as the map
+// shows, so the finished map's next frames do not each draw every node
+// again for one step of it. A fade that starts with the map shown steps as
+// before.
+TEST_F(MapDrawingTest, ABackgroundFadeLeftByAQuickReadEndsAsTheMapShows) {
+  const auto alpha = [this] { return canvas->BackgroundSprite().uCurrentAlpha; };
+  for (const ReadCase& c : kReadCases) {
+    for (const bool read : {true, false}) {
+      const std::string name =
+          std::string(read ? "QuickRead" : "Shown") + "_" + c.name + "_" + Name(c.skin);
+      SCOPED_TRACE(name);
+      NewMap(c.skin);
+      Node(nullptr, 500, 300, 240, 120, kBlue);
+      Settle(2);
+      if (read) c.set(editor, true);
+      // A background of its own, new: it fades in from nothing.
+      canvas->SetBackgroundColor(kCanvas);
+      canvas->Update();
+      ASSERT_EQ(alpha(), 0);
+      if (read) {
+        // Two steps of the fade under the job.
+        DrawSheet({}, 2);
+        ASSERT_GT(alpha(), 0);
+        ASSERT_LT(alpha(), 255);
+        c.set(editor, false);
+      }
+      const Picture shown = DrawSheet();
+      Save(shown, "FadeAsShown_" + name);
+      EXPECT_LE(Distance(shown.At(620, 360), kBlue), 10);
+      if (read) {
+        EXPECT_EQ(alpha(), 255) << "the fade went on over the map";
+        EXPECT_LE(Distance(shown.At(100, 700), kCanvas), 2);
+        EXPECT_LE(Distance(shown.At(1100, 100), kCanvas), 2);
+      } else {
+        EXPECT_LT(alpha(), 255) << "a fade over the shown map was cut short";
+        EXPECT_GT(Distance(shown.At(100, 700), kCanvas), 2);
+      }
+    }
+  }
+}
+
+// The editor covers its rectangle (what lies under it, the view's own
+// background, shows nowhere) only while its canvas fills it with one opaque
+// colour at the end of its fade: the probe's pixel under the editor shows
+// the sheet's magenta wherever the answer is no.
+TEST_F(MapDrawingTest, TheEditorCoversItsRectOnlyWithAnOpaqueCanvasFillingIt) {
+  struct CoverCase {
+    const char* name;
+    void (*set)(RGUIVevoMapEditor*, RGUIPanel*);
+    bool covers;
+  };
+  const CoverCase cases[] = {
+      {"Opaque", [](RGUIVevoMapEditor*, RGUIPanel*) {}, true},
+      {"Translucent",
+       [](RGUIVevoMapEditor*, RGUIPanel* c) {
+         c->SetBackgroundColor(RColorRGBA(250, 235, 200, 200));
+       },
+       false},
+      {"NoBackground",
+       [](RGUIVevoMapEditor*, RGUIPanel* c) { c->SetShowBackground(false); }, false},
+      {"Narrower",
+       [](RGUIVevoMapEditor*, RGUIPanel* c) { c->SetSize(c->iWidth - 100, c->iHeight); }, false},
+      {"Lower", [](RGUIVevoMapEditor*, RGUIPanel* c) { c->SetPosition(0, 50); }, false},
+      {"Saving", [](RGUIVevoMapEditor* e, RGUIPanel*) { e->SetSaving(true); }, false},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    for (const CoverCase& c : cases) {
+      const std::string name = std::string(c.name) + "_" + Name(skin);
+      SCOPED_TRACE(name);
+      NewMap(skin);
+      Node(nullptr, 500, 300, 240, 120, kBlue);
+      canvas->SetShowBackground(true);
+      canvas->SetBackgroundColor(kCanvas);
+      // Mid-fade it covers nothing yet.
+      canvas->Update();
+      DrawSheet();
+      EXPECT_FALSE(RVevoMapDrawing::CoversItsRect(editor)) << "mid-fade";
+      c.set(editor, canvas);
+      canvas->Update();
+      // Drawn over the sheet's magenta until the fades end.
+      const Picture p = DrawSheetSettled();
+      Save(p, "Covers_" + name);
+      EXPECT_EQ(RVevoMapDrawing::CoversItsRect(editor), c.covers);
+      if (c.covers) {
+        for (const RPointF at : {RPointF{2, 2}, RPointF{1197, 797}, RPointF{100, 700}})
+          EXPECT_LE(Distance(p.At(int(at.x), int(at.y)), kCanvas), 2);
+      }
+      editor->SetSaving(false);
+    }
   }
 }
 
