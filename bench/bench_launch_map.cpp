@@ -339,6 +339,20 @@
 //   10,000 nodes  RSS 198-201 -> 187-192 MiB
 //   final pictures of the home screen and the 1,000- and 10,000-node maps,
 //   Day and Night, byte for byte the same.
+// Then margins kept once per process and named by a byte of the control
+// (every title box made a 256-byte side record only to hold its margins,
+// the same four numbers in each; three runs each, interleaved, load 7-13):
+//   50,000 nodes  peak RSS 350.8-350.9 -> 336.9-338.1 MiB; heap 233.0 ->
+//                 220.1 MiB; the map's share 151.6 -> 138.6 MiB, 3,179 ->
+//                 2,907 B a node; beyond the heap 113-114 MiB either way
+//   10,000 nodes  peak RSS 198.1-198.6 -> 195.7-195.8 MiB (one run each)
+//   final pictures as before, byte for byte (cmp). What is left at 50,000
+//   nodes, B a node as allocated: the node 704, title box 448 and its text
+//   content 440 (from the small-block pool, 58 MiB of slabs, 57.8 of it in
+//   blocks handed out), the title's text arrays ~300, the line 384 and its
+//   index ~80, the content item 240, the title box's layout record 128;
+//   the heap of the home screen 20 MiB, 54 MiB more that a cleared map
+//   leaves, and 12-16 MiB more resident beyond the heap than at home.
 // Then the frame after the last asset group loaded running the update
 // before it draws the views. The views are laid out once as the loading
 // ends, before their tick has fitted them to the screen; when that frame

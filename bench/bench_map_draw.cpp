@@ -79,6 +79,10 @@
 // node 696 B, title box 448 + its content 440, margins record 256 (only
 // for its margins), layout record 112, line 368 + paths 144 + index 72,
 // content item 232, title text and its layout ~390.
+// Since then margins are kept once per process, named by a byte of the
+// control: the title box's margins record is gone (3,179 -> 2,907 B a
+// node in bench_launch_map). This benchmark's titles are given no margins,
+// so its figures did not move.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -40,6 +40,7 @@
 #include "gui/core/RControlSet.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RInternedName.h"
+#include "gui/core/RSharedMargins.h"
 #include "render/RFont.h"
 #include "render/RSprite.h"
 #include "render/RSpriteTextFormat.h"
@@ -136,6 +137,7 @@ struct RGUIControlExtras {
   int32_t iVisibleFirst = -1;
   int32_t iVisibleLast = -1;
   bool bTickPassRunning = false;
+  // Margins the shared table had no room for (RSharedMargins).
   RRectF rControlMargins;
   // The screen rectangle from the current geometry, as last computed.
   RRectF rScreenRect;
@@ -252,7 +254,7 @@ class RGUIControl : public RInput, public RUpdatable {
   virtual void SetMarginsAll(float v);
   virtual void SetMargins(float top, float left, float bottom, float right);
   virtual void SetMarginsRect(const RRectF& margins);
-  virtual RRectF* GetMargins();
+  virtual const RRectF* GetMargins();
 
   // Icon and state-image operations; their meaning comes with the buttons.
   virtual void SetIcon(std::u16string path);
@@ -766,6 +768,10 @@ class RGUIControl : public RInput, public RUpdatable {
   int8_t contentAlignH = 0;
   int8_t contentAlignV = 1;
   int8_t toggleStyle = 0;
+  // The margins: a slot of the shared table (0: none), or
+  // RSharedMargins::kRecord when the rarely used record keeps them. The
+  // byte fills what was padding before the sizes.
+  uint8_t iMarginsSlot = 0;
   // The value for one of the byte fields above, the default out of range.
   static int8_t SmallValueOr(int value, int8_t fallback) {
     return value >= -128 && value <= 127 ? static_cast<int8_t>(value) : fallback;
@@ -796,10 +802,11 @@ class RGUIControl : public RInput, public RUpdatable {
   float GetAnimationSpeed() const { return pExtras ? pExtras->fAnimationSpeed : 0.0f; }
   void SetAnimationSpeed(float speed) { SetExtra(&RGUIControlExtras::fAnimationSpeed, speed); }
   // The margins as stored, without a subclass's own setter.
-  const RRectF& GetControlMargins() const { return Extras().rControlMargins; }
-  void SetControlMargins(const RRectF& margins) {
-    SetExtra(&RGUIControlExtras::rControlMargins, margins);
+  const RRectF& GetControlMargins() const {
+    return iMarginsSlot == RSharedMargins::kRecord ? Extras().rControlMargins
+                                                   : RSharedMargins::At(iMarginsSlot);
   }
+  void SetControlMargins(const RRectF& margins);
   // The children that updates and draws reach; -1, -1 for all.
   int32_t GetVisibleFirst() const { return pExtras ? pExtras->iVisibleFirst : -1; }
   int32_t GetVisibleLast() const { return pExtras ? pExtras->iVisibleLast : -1; }

@@ -87,8 +87,18 @@ void RGUIControl::SetMargins(float top, float left, float bottom, float right) {
 
 void RGUIControl::SetMarginsRect(const RRectF& margins) { SetControlMargins(margins); }
 
-// The caller may write through the pointer: the record is made.
-RRectF* RGUIControl::GetMargins() { return &MutableExtras().rControlMargins; }
+void RGUIControl::SetControlMargins(const RRectF& margins) {
+  const uint8_t slot = RSharedMargins::Slot(margins);
+  if (slot == RSharedMargins::kRecord) {
+    MutableExtras().rControlMargins = margins;
+  } else if (iMarginsSlot == RSharedMargins::kRecord) {
+    pExtras->rControlMargins = RRectF{};
+    ReleaseExtrasIfDefault();
+  }
+  iMarginsSlot = slot;
+}
+
+const RRectF* RGUIControl::GetMargins() { return &GetControlMargins(); }
 
 // ---------------------------------------------------------------------------
 // Icons and state images: the buttons give them meaning.

@@ -284,7 +284,7 @@ void RGUILogBox::SetMarginsRect(const RRectF& margins) {
   Invalidate();
 }
 
-RRectF* RGUILogBox::GetMargins() { return pList->GetMargins(); }
+const RRectF* RGUILogBox::GetMargins() { return pList->GetMargins(); }
 
 float RGUILogBox::GetItemTopAt(float x, float y) { return pList->GetItemTopAt(x, y); }
 

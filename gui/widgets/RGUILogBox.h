@@ -79,7 +79,7 @@ class RGUILogBox : public RGUIControl {
   void SetFade(bool fade) override;
   void SetMargins(float top, float left, float bottom, float right) override;
   void SetMarginsRect(const RRectF& margins) override;
-  RRectF* GetMargins() override;
+  const RRectF* GetMargins() override;
   bool HasText() const override { return false; }
   float GetItemTopAt(float x, float y) override;
   void SetTextHeight(float height) override;

@@ -248,7 +248,7 @@ void RGUILogBoxSlideIn::SetMarginsRect(const RRectF& margins) {
   pLogBox->SetMarginsRect(margins);
 }
 
-RRectF* RGUILogBoxSlideIn::GetMargins() { return pLogBox->GetMargins(); }
+const RRectF* RGUILogBoxSlideIn::GetMargins() { return pLogBox->GetMargins(); }
 
 float RGUILogBoxSlideIn::GetItemTopAt(float x, float y) { return pLogBox->GetItemTopAt(x, y); }
 

@@ -73,7 +73,7 @@ class RGUILogBoxSlideIn : public RGUIControl {
   void SetCurrentResource(const std::u16string& path) override;
   void SetMargins(float top, float left, float bottom, float right) override;
   void SetMarginsRect(const RRectF& margins) override;
-  RRectF* GetMargins() override;
+  const RRectF* GetMargins() override;
   float GetItemTopAt(float x, float y) override;
   void SetTextHeight(float height) override;
   float GetTextHeight() const override;

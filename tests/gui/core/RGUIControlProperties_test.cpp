@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -238,6 +239,47 @@ TEST_F(RGUIControlPropertiesTest, MarginsAndAlignment) {
 
   control.SetSize(123, 4);
   EXPECT_FLOAT_EQ(control.GetContentWidth(), 123.0f);
+}
+
+// Margins many controls hold alike are named by a byte: setting them makes
+// no record of the control's own. Once the shared table is full a control
+// keeps its value in its record, and every value reads back exactly.
+TEST_F(RGUIControlPropertiesTest, MarginsAreSharedAndFallBackToTheRecordWhenTheTableIsFull) {
+  // Once per process: a repeated run finds the table already full.
+  if (RSharedMargins::Count() < RSharedMargins::kRecord) {
+    std::vector<std::unique_ptr<TestControl>> boxes;
+    for (int i = 0; i < 3; ++i) {
+      boxes.push_back(std::make_unique<TestControl>());
+      boxes.back()->SetMarginsAll(7.25f);
+      EXPECT_FALSE(boxes.back()->HasControlExtras()) << i;
+      EXPECT_EQ(boxes.back()->GetControlMargins(), (RRectF{7.25f, 7.25f, 7.25f, 7.25f}));
+    }
+    EXPECT_EQ(&boxes[0]->GetControlMargins(), &boxes[2]->GetControlMargins());
+  }
+
+  // More distinct values than the table holds; a negative zero is its own.
+  std::vector<std::unique_ptr<TestControl>> controls;
+  auto value = [](int i) {
+    return RRectF{0.5f * float(i), -0.0f, float(i) + 1000.0f, 3.0f};
+  };
+  for (int i = 0; i < 2 * RSharedMargins::kRecord; ++i) {
+    controls.push_back(std::make_unique<TestControl>());
+    controls.back()->SetMarginsRect(value(i));
+  }
+  EXPECT_EQ(RSharedMargins::Count(), RSharedMargins::kRecord);
+  for (int i = 0; i < int(controls.size()); ++i) {
+    const RRectF& m = controls[i]->GetControlMargins();
+    EXPECT_EQ(std::memcmp(&m, &controls[i]->GetControlMargins(), sizeof m), 0);
+    const RRectF expected = value(i);
+    EXPECT_EQ(std::memcmp(&m, &expected, sizeof m), 0) << i;
+    EXPECT_EQ(*controls[i]->GetMargins(), expected) << i;
+  }
+  // A value kept in the record goes with it when the margins are cleared.
+  TestControl& last = *controls.back();
+  EXPECT_TRUE(last.HasControlExtras());
+  last.SetMarginsAll(0);
+  EXPECT_FALSE(last.HasControlExtras());
+  EXPECT_EQ(last.GetControlMargins(), RRectF{});
 }
 
 // ---------------------------------------------------------------------------
