@@ -25,6 +25,7 @@
 #include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/RDriverWarmUp.h"
 #include "render/RScreenCopy.h"
 #include "render/RShaderPrograms.h"
 #include "render/RVertexArena.h"
@@ -74,6 +75,7 @@ void Main_ResetState() {
   RShaderPrograms::ForgetContextObjects();
   RVertexArena::ForgetContextObjects();
   RScreenCopy::ForgetContextObjects();
+  RDriverWarmUp::ForgetContext();
   g_initialized.store(false);
   g_quitting.store(false);
   RGLCaps::SetQuitting(false);

@@ -20,6 +20,7 @@
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "render/RDriverWarmUp.h"
 #include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
@@ -364,6 +365,9 @@ bool RVevoMapDrawing::DrawsEditor(const RGUIVevoMapEditor* editor) {
 
 void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
   if (!DrawsEditor(editor)) {
+    // The frames while a map is read have time to spare: the driver builds
+    // then what the map's first frame draws.
+    if (editor->IsLoading()) RDriverWarmUp::Request();
     if (!editor->IsSaving()) DrawCanvasBackground(editor, rect, scale);
     return;
   }
