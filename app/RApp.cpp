@@ -25,7 +25,6 @@
 #include "render/RAnimation.h"
 #include "render/RFont.h"
 #include "render/RFontDownloadManager.h"
-#include "render/RDriverWarmUp.h"
 #include "render/RFrameDamage.h"
 #include "render/RFrameHeap.h"
 #include "render/RGLHeaders.h"
@@ -353,8 +352,6 @@ void RApp::DrawFrame() {
   const RRectF screen = GetScreenRect();
   RRectF clip = screen;
   SetClipRect(clip);
-  // Under the clear: what it draws never shows.
-  RDriverWarmUp::RunIfRequested();
   ClearScreen();
   if (DrawLoadingStep(clip, 1.0f)) {
     loadingWasUp.store(true);

@@ -136,6 +136,8 @@ int64_t Main_GetLastDrawTime() { return g_lastDraw.load(); }
 int64_t Main_GetLastMarkedDrawTime() { return g_lastMarkedDraw.load(); }
 
 bool Main_OnTick() {
+  // Before the lock: a map's open job takes it node by node meanwhile.
+  if (g_initialized.load() && !g_quitting.load()) RDriverWarmUp::RunIfRequested();
   RMutexLock lock(GetAppLock());
   if (!g_initialized.load() || g_quitting.load()) return false;
   RecordMainThread();

@@ -7,11 +7,12 @@
 // in the map's first frame.
 //
 // Request may be called from any thread; RunIfRequested on the main thread
-// with the context current, before the frame clears the window: what it
-// draws lies inside the frame's clip and the clear covers it, so no pixel of
-// the frame changes. Nothing fails: without a buffer, texture or
-// framebuffer the part is skipped, as the frame that needs it would skip
-// it.
+// with the context current, at the start of a frame tick and outside the
+// application lock (it touches no control, and the job reading a map takes
+// that lock node by node): it draws a few pixels into the window only,
+// which every drawn frame clears whole before it draws, so no pixel shown
+// changes. Nothing fails: without a buffer, texture or framebuffer the part
+// is skipped, as the frame that needs it would skip it.
 
 class RDriverWarmUp {
  public:

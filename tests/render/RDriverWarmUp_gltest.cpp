@@ -1,6 +1,6 @@
 // The driver's warm-up before a map's first frame: once a context, only
-// when asked, and leaving the frame's state (viewport, no GL error) as it
-// found it.
+// when asked, only into the window (a framebuffer of ours bound, it waits),
+// and leaving the frame's state (viewport, no GL error) as it found it.
 #include "render/RDriverWarmUp.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,19 @@ namespace {
 class RDriverWarmUpTest : public GLHarness {};
 
 TEST_F(RDriverWarmUpTest, RunsOnceAContextWhenAskedAndLeavesTheViewport) {
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  GLuint own = 0;
+  glGenFramebuffers(1, &own);
+  glBindFramebuffer(GL_FRAMEBUFFER, own);
   RDriverWarmUp::ForgetContext();
   EXPECT_FALSE(RDriverWarmUp::RunIfRequested()) << "not asked";
-  glViewport(3, 5, 64, 48);
   RDriverWarmUp::Request();
-  EXPECT_TRUE(RDriverWarmUp::RunIfRequested());
+  EXPECT_FALSE(RDriverWarmUp::RunIfRequested()) << "not into a framebuffer of ours";
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &own);
+  glViewport(3, 5, 64, 48);
+  EXPECT_TRUE(RDriverWarmUp::RunIfRequested()) << "the request waited for the window";
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[0], 3);
@@ -31,6 +39,7 @@ TEST_F(RDriverWarmUpTest, RunsOnceAContextWhenAskedAndLeavesTheViewport) {
   RDriverWarmUp::ForgetContext();
   RDriverWarmUp::Request();
   EXPECT_TRUE(RDriverWarmUp::RunIfRequested());
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
   Tick();
 }
 
