@@ -25,6 +25,7 @@
 #include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/RDriverWarmUp.h"
 #include "render/RScreenCopy.h"
 #include "render/RShaderPrograms.h"
 #include "render/RVertexArena.h"
@@ -74,6 +75,7 @@ void Main_ResetState() {
   RShaderPrograms::ForgetContextObjects();
   RVertexArena::ForgetContextObjects();
   RScreenCopy::ForgetContextObjects();
+  RDriverWarmUp::ForgetContext();
   g_initialized.store(false);
   g_quitting.store(false);
   RGLCaps::SetQuitting(false);
@@ -134,6 +136,8 @@ int64_t Main_GetLastDrawTime() { return g_lastDraw.load(); }
 int64_t Main_GetLastMarkedDrawTime() { return g_lastMarkedDraw.load(); }
 
 bool Main_OnTick() {
+  // Before the lock: a map's open job takes it node by node meanwhile.
+  if (g_initialized.load() && !g_quitting.load()) RDriverWarmUp::RunIfRequested();
   RMutexLock lock(GetAppLock());
   if (!g_initialized.load() || g_quitting.load()) return false;
   RecordMainThread();

@@ -493,6 +493,28 @@
 //   the frames after the first map frame stay 24 (the navigation bar's
 //   slide, from the job's end); final pictures of the home screen and the
 //   1,000- and 10,000-node maps, Day and Night, byte for byte the same.
+// Then the driver's code for the map's first frame built while the map is
+// read: under the software driver ~85 ms of that frame's draw (10,000
+// nodes) was the driver compiling its code for the far view's flat batch
+// and for the window copy's blits, on first use; a warm-up asked for by the
+// frames that draw the editor while it loads now draws both (a few pixels,
+// into the window, cleared by the next frame) at a tick's start, outside
+// the application lock the open job takes node by node (inside it, the job
+// waited ~100 ms). And the frame counters' thread check no longer asks the
+// kernel for the thread's id each time (a system call a node and more).
+// Five runs each, interleaved, at load 6-10 on 8 cores, min / median:
+//   10,000 nodes  first map frame's main thread 262 / 291 -> 146 / 161 ms
+//                 (update 144 / 169 -> 120 / 134, draw 114 / 124 -> 25 /
+//                 27); tree handed to the first map frame drawn 0.29 / 0.36
+//                 -> 0.16 / 0.18 s; the open job 0.24 / 0.26 -> 0.25 /
+//                 0.26 s (the start to the job moved with the load only)
+//   50,000 nodes  (five each, load 3-6) the first map frame's main thread
+//                 1,008 / 1,078 -> 824 / 886 ms, its draw 178 / 179 -> 89 /
+//                 92 ms; tree handed to the first map frame drawn 1.10 /
+//                 1.19 -> 0.83 / 0.90 s; first map frame 2.49 / 2.59 ->
+//                 2.31 / 2.34 s; the open job 1.07-1.55 s both
+//   final pictures of the home screen and the 1,000- and 10,000-node maps,
+//   Day and Night, byte for byte the same.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -21,6 +21,7 @@
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "render/RAnimation.h"
+#include "render/RDriverWarmUp.h"
 #include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
@@ -414,6 +415,9 @@ bool RVevoMapDrawing::CoversItsRect(const RGUIVevoMapEditor* editor) {
 
 void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
   if (!DrawsEditor(editor)) {
+    // The frames while a map is read have time to spare: the driver builds
+    // then what the map's first frame draws.
+    if (editor->IsLoading()) RDriverWarmUp::Request();
     if (!editor->IsSaving()) DrawCanvasBackground(editor, rect, scale);
     return;
   }
