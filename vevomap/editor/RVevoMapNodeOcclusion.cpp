@@ -80,12 +80,14 @@ RVevoMapNodeOcclusion& RVevoMapNodeOcclusion::Shared() {
 
 void RVevoMapNodeOcclusion::Begin(float contentScale) {
   covers.clear();
+  contentCovers.clear();
   contentHidden.clear();
   fScale = contentScale;
 }
 
 void RVevoMapNodeOcclusion::End() {
   covers.clear();
+  contentCovers.clear();
   contentHidden.clear();
 }
 
@@ -129,7 +131,7 @@ bool RVevoMapNodeOcclusion::HidesContent(const RGUIVevoMapNode& node) const {
       return false;
     }
     bool hidden = false;
-    for (const Cover& c : covers) {
+    for (const Cover& c : contentCovers) {
       if (c.clear <= kUnseen && FillHolds(c, reach)) {
         hidden = true;
         break;
@@ -228,18 +230,28 @@ bool RVevoMapNodeOcclusion::Hides(const Cover& c, const Drawn& d) {
   return true;
 }
 
-void RVevoMapNodeOcclusion::AddCover(Cover cover) {
+bool RVevoMapNodeOcclusion::FillWithin(const Cover& inner, const Cover& outer) {
+  if (inner.rect.top < outer.rect.top || inner.rect.left < outer.rect.left ||
+      inner.rect.bottom > outer.rect.bottom || inner.rect.right > outer.rect.right) {
+    return false;
+  }
+  // A corner at least as round lies within the outer one's curve: from
+  // the inner sides its points stand no nearer the outer sides.
+  return inner.radius >= outer.radius || FillHolds(outer, inner.rect);
+}
+
+void RVevoMapNodeOcclusion::AddCover(std::vector<Cover>& list, Cover cover, bool nestedGo) {
   // The fill lies under the covers met before it and over every node
   // asked about after it: what lies within both sees through both.
   const Drawn asShape{cover.rect, cover.rect, 0, true, cover.radius};
   float over = 1;
-  for (const Cover& c : covers) {
+  for (const Cover& c : list) {
     if (Hides(c, asShape)) over = std::min(over, c.clear);
   }
   const float own = cover.clear;
   cover.clear = own * over;
   bool same = false;
-  for (Cover& c : covers) {
+  for (Cover& c : list) {
     const Drawn inner{c.rect, c.rect, 0, true, c.radius};
     if (!Hides(cover, inner)) continue;
     c.clear *= own;
@@ -247,8 +259,22 @@ void RVevoMapNodeOcclusion::AddCover(Cover cover) {
     if (Hides(c, asShape)) same = true;
   }
   if (same) return;
-  if (covers.size() < kMaxCovers) {
-    covers.push_back(cover);
+  if (list.size() >= kMaxCovers && nestedGo) {
+    // An opaque fill within another hides nothing that one does not.
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].clear > kUnseen) continue;
+      for (size_t j = 0; j < list.size(); ++j) {
+        if (j != i && list[j].clear <= kUnseen && FillWithin(list[i], list[j])) {
+          list[i] = list.back();
+          list.pop_back();
+          break;
+        }
+      }
+      if (list.size() < kMaxCovers) break;
+    }
+  }
+  if (list.size() < kMaxCovers) {
+    list.push_back(cover);
     return;
   }
   // Full: the one that hides least goes, the most transparent, then the
@@ -262,8 +288,8 @@ void RVevoMapNodeOcclusion::AddCover(Cover cover) {
     if (!aSolid && a.clear != b.clear) return a.clear > b.clear;
     return area(a) < area(b);
   };
-  auto least = std::min_element(covers.begin(), covers.end(), [&](const Cover& a,
-                                                                 const Cover& b) {
+  auto least = std::min_element(list.begin(), list.end(), [&](const Cover& a,
+                                                             const Cover& b) {
     return worse(a, b);
   });
   if (worse(*least, cover)) *least = cover;
@@ -365,6 +391,9 @@ bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
     if (HidesContent(*node)) contentHidden.insert(node);
   }
   Cover cover;
-  if (CoverOf(node, cover)) AddCover(cover);
+  if (CoverOf(node, cover)) {
+    AddCover(covers, cover, false);
+    AddCover(contentCovers, cover, true);
+  }
   return false;
 }

@@ -97,9 +97,18 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   // Whether the rectangle lies within the cover's fill, its rounded
   // corners as they are built.
   static bool FillHolds(const Cover& cover, const RRectF& rect);
-  void AddCover(Cover cover);
+  // Whether the inner fill lies within the outer one.
+  static bool FillWithin(const Cover& inner, const Cover& outer);
+  // Takes the cover into the list; when it is full and nestedGo, an
+  // opaque cover within another goes first to make room.
+  static void AddCover(std::vector<Cover>& list, Cover cover, bool nestedGo);
 
   std::vector<Cover> covers;
+  // The covers the inside items are judged by: what lies within a fill
+  // hides no more than what lies within a fill around it, so of nested
+  // opaque fills the outer one is enough (nodes are judged by their
+  // shadows and frames too, which a wider fill may not hide).
+  std::vector<Cover> contentCovers;
   // The nodes of this pass whose inside items are left out.
   std::unordered_set<const RGUIVevoMapNode*> contentHidden;
   float fScale = 1;

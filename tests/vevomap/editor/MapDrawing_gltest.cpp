@@ -92,6 +92,31 @@ class MapDrawingTest : public SheetHarness {
     GivePath(line, 1, 0, 10, {from, to}, {from, to});
     return line;
   }
+  // A node with a title whose box is given in the node's units.
+  RGUIVevoMapNode* Titled(const RRectF& r, const RRectF& box, const RColorRGBA& fill) {
+    RGUIVevoMapNode* node =
+        Node(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, fill);
+    RSpriteTextFormat format;
+    format.cDefaultTextColor = kFrame;
+    node->SetTitleText(u"Title of the node", &format);
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      RGUIControl* item = node->GetChild(i);
+      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+      auto* child = static_cast<RGUIVevoMapNodeChild*>(item);
+      RVevoMapNodeGeometry::SetChildLayoutPosition(child, box.left, box.top);
+      RVevoMapNodeGeometry::SetChildLayoutSize(child, box.right - box.left,
+                                               box.bottom - box.top);
+      RVevoMapNodeGeometry::UpdateChild(child);
+    }
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    return node;
+  }
+  // Drawn at least once: its text has made its GPU record.
+  static bool TitleDrawn(RGUIVevoMapNode* node) {
+    auto* title = static_cast<RGUIEditTextMultiline*>(node->GetNodeTitleControl());
+    return title && title->GetContent()->layout.gpuCache.Find() != nullptr;
+  }
   static std::string Name(const char16_t* skin) { return RStringUtils::ToUTF8(skin); }
   static int Differences(const Picture& a, const Picture& b) {
     int count = 0;
@@ -388,30 +413,6 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
       // A pile's nodes of one height: the end of the one below shows.
       {"ItsBoxInTheRoundedEnds", {200, 200, 260, 590}, {8, 30, 52, 330}, 6, false},
   };
-  auto titled = [&](const RRectF& r, const RRectF& box, const RColorRGBA& fill) {
-    RGUIVevoMapNode* node =
-        Node(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, fill);
-    RSpriteTextFormat format;
-    format.cDefaultTextColor = kFrame;
-    node->SetTitleText(u"Title of the node", &format);
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-      RGUIControl* item = node->GetChild(i);
-      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
-      auto* child = static_cast<RGUIVevoMapNodeChild*>(item);
-      RVevoMapNodeGeometry::SetChildLayoutPosition(child, box.left, box.top);
-      RVevoMapNodeGeometry::SetChildLayoutSize(child, box.right - box.left,
-                                               box.bottom - box.top);
-      RVevoMapNodeGeometry::UpdateChild(child);
-    }
-    canvas->OnLayoutInvalidated();
-    canvas->Update();
-    return node;
-  };
-  // Drawn at least once: its text has made its GPU record.
-  auto titleDrawn = [](RGUIVevoMapNode* node) {
-    auto* title = static_cast<RGUIEditTextMultiline*>(node->GetNodeTitleControl());
-    return title && title->GetContent()->layout.gpuCache.Find() != nullptr;
-  };
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(Name(skin));
     for (const TitleCase& c : cases) {
@@ -419,8 +420,8 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
       std::vector<Picture> pictures;
       for (const bool occlusion : {true, false}) {
         NewMap(skin);
-        RGUIVevoMapNode* under = titled(c.under, c.title, kBlue);
-        RGUIVevoMapNode* top = titled(over, {15, 20, 45, 380}, kGroupFill);
+        RGUIVevoMapNode* under = Titled(c.under, c.title, kBlue);
+        RGUIVevoMapNode* top = Titled(over, {15, 20, 45, 380}, kGroupFill);
         if (c.shape != 3) {
           for (RGUIVevoMapNode* node : {under, top}) {
             node->nsNodeShape = c.shape;
@@ -436,9 +437,9 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
         Save(pictures.back(), std::string(occlusion ? "TitleCovered_" : "TitleCoveredAll_") +
                                   c.name + "_" + Name(skin));
         EXPECT_EQ(canvas->GetLastDrawnChildCount(), 2u);
-        EXPECT_TRUE(titleDrawn(top));
-        EXPECT_EQ(titleDrawn(under), occlusion ? c.drawn : true);
-        if (!titleDrawn(under)) {
+        EXPECT_TRUE(TitleDrawn(top));
+        EXPECT_EQ(TitleDrawn(under), occlusion ? c.drawn : true);
+        if (!TitleDrawn(under)) {
           const auto* title = static_cast<RGUIPanel*>(under->GetNodeTitleControl());
           EXPECT_FALSE(title->IsSnapshotPending() || title->IsSnapshotShown());
         }
@@ -452,6 +453,44 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
       }
       EXPECT_GT(ink, 20);
     }
+  }
+}
+
+// A title under two wider fills of a colour schema's alpha (254), met only
+// after more opaque fills than the occlusion keeps, is left out: of opaque
+// fills nested in one another the outer one is kept, which makes room. The
+// nodes drawn stay those drawing everything gives, and so the picture.
+TEST_F(MapDrawingTest, ATitleUnderFillsMetAfterManyNestedOnesIsLeftOut) {
+  const RColorRGBA schema(kOrange.r, kOrange.g, kOrange.b, 254);
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    std::vector<Picture> pictures;
+    std::vector<size_t> drawn;
+    for (const bool occlusion : {true, false}) {
+      NewMap(skin);
+      RGUIVevoMapNode* under = Titled({500, 300, 560, 800}, {15, 20, 45, 380}, kBlue);
+      for (float grow : {40.0f, 20.0f}) {
+        Node(nullptr, 300 - grow, 500 - grow, 500 + 2 * grow, 60 + 2 * grow, schema);
+      }
+      // Opaque fills nested in one another, more than the occlusion keeps,
+      // the smallest on top: each is taken in when it is met.
+      const int nested = int(RVevoMapNodeOcclusion::kMaxCovers) + 4;
+      for (int i = nested; i > 0; --i) {
+        const float half = 10.0f * float(i);
+        Node(nullptr, 200 - half, 200 - half, 2 * half, 2 * half, i % 2 ? kBlue : kGroupFill);
+      }
+      Settle(2);
+      RVevoMapNodeOcclusion::SetEnabled(occlusion);
+      DrawSheet({}, 12);
+      pictures.push_back(DrawSheet());
+      drawn.push_back(canvas->GetLastDrawnChildCount());
+      RVevoMapNodeOcclusion::SetEnabled(true);
+      Save(pictures.back(), std::string(occlusion ? "TitleUnderNested_" : "TitleUnderNestedAll_") +
+                                Name(skin));
+      EXPECT_EQ(TitleDrawn(under), !occlusion);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(Differences(pictures[0], pictures[1]), 0);
   }
 }
 
