@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanel.h"
@@ -81,6 +82,7 @@ RVevoMapNodeOcclusion& RVevoMapNodeOcclusion::Shared() {
 void RVevoMapNodeOcclusion::Begin(float contentScale) {
   covers.clear();
   contentCovers.clear();
+  outlines.clear();
   contentHidden.clear();
   fScale = contentScale;
 }
@@ -88,6 +90,7 @@ void RVevoMapNodeOcclusion::Begin(float contentScale) {
 void RVevoMapNodeOcclusion::End() {
   covers.clear();
   contentCovers.clear();
+  outlines.clear();
   contentHidden.clear();
 }
 
@@ -295,6 +298,40 @@ void RVevoMapNodeOcclusion::AddCover(std::vector<Cover>& list, Cover cover, bool
   if (worse(*least, cover)) *least = cover;
 }
 
+RVevoMapNodeOcclusion::Outline* RVevoMapNodeOcclusion::FindOutline(const Drawn& d) {
+  for (Outline& o : outlines) {
+    if (Same(o.top, d.rect.top) && Same(o.left, d.rect.left) && Same(o.bottom, d.rect.bottom) &&
+        Same(o.radius, d.radius) && Same(o.overhang, d.overhang)) {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+void RVevoMapNodeOcclusion::AddOutline(const Drawn& d) {
+  Outline* o = FindOutline(d);
+  if (!o) {
+    if (outlines.size() >= kMaxOutlines) return;
+    outlines.push_back({d.rect.top, d.rect.left, d.rect.bottom, d.radius, d.overhang, {}});
+    o = &outlines.back();
+  }
+  // The widest kOutlineLayers, the narrowest of them first.
+  std::vector<float>& r = o->rights;
+  if (r.size() < kOutlineLayers) {
+    r.push_back(d.rect.right);
+    std::push_heap(r.begin(), r.end(), std::greater<float>());
+  } else if (d.rect.right > r.front()) {
+    std::pop_heap(r.begin(), r.end(), std::greater<float>());
+    r.back() = d.rect.right;
+    std::push_heap(r.begin(), r.end(), std::greater<float>());
+  }
+}
+
+bool RVevoMapNodeOcclusion::UnderOutlines(const Drawn& d) {
+  const Outline* o = FindOutline(d);
+  return o && o->rights.size() >= kOutlineLayers && o->rights.front() >= d.rect.right - kSameEdge;
+}
+
 bool RVevoMapNodeOcclusion::LineExtent(const RGUIVevoMapConnection& line, RRectF& extent) {
   if (!line.IsShown() || line.bHighlighted || line.bPathEditMode || line.HasLabel())
     return false;
@@ -388,7 +425,15 @@ bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
     for (const Cover& c : covers) {
       if (c.clear <= kUnseen && Hides(c, drawn)) return true;
     }
+    // Past the covers kept for nodes, its edges may lie on those of
+    // enough nodes drawn over it that its own layer there changes nothing.
+    if (drawn.rounded && UnderOutlines(drawn)) {
+      for (const Cover& c : contentCovers) {
+        if (c.clear <= kUnseen && Hides(c, drawn)) return true;
+      }
+    }
     if (HidesContent(*node)) contentHidden.insert(node);
+    if (drawn.rounded) AddOutline(drawn);
   }
   Cover cover;
   if (CoverOf(node, cover)) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppClock.h"
@@ -122,6 +123,16 @@ class MapDrawingTest : public SheetHarness {
     int count = 0;
     for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) count += a.rgba[i] != b.rgba[i];
     return count + int(a.rgba.size() != b.rgba.size());
+  }
+
+  // The picture drawing every child gives (the sprites' fades run to
+  // their end first), then the one the occlusion gives.
+  std::pair<Picture, Picture> DrawAllThenOccluded() {
+    RVevoMapNodeOcclusion::SetEnabled(false);
+    DrawSheet({}, 12);
+    Picture all = DrawSheet();
+    RVevoMapNodeOcclusion::SetEnabled(true);
+    return {std::move(all), DrawSheet()};
   }
 
   // Drawn without the occlusion, then with it: it leaves out `hidden`
@@ -365,11 +376,7 @@ TEST_F(MapDrawingTest, ANodeOnOneSideOfARoundedCornerIsLeftOut) {
         node->Invalidate();
       }
       Settle(2);
-      RVevoMapNodeOcclusion::SetEnabled(false);
-      DrawSheet({}, 12);
-      const Picture all = DrawSheet();
-      RVevoMapNodeOcclusion::SetEnabled(true);
-      const Picture p = DrawSheet();
+      const auto [all, p] = DrawAllThenOccluded();
       Save(p, std::string("OneSideOfACorner_") + c.name + "_" + Name(skin));
       EXPECT_EQ(canvas->GetLastDrawnChildCount(), 1u);
       // Within the top's fill, 4 pixels from its outline (its corners
@@ -491,6 +498,55 @@ TEST_F(MapDrawingTest, ATitleUnderFillsMetAfterManyNestedOnesIsLeftOut) {
     }
     EXPECT_EQ(drawn[0], drawn[1]);
     EXPECT_EQ(Differences(pictures[0], pictures[1]), 0);
+  }
+}
+
+// A pile of rounded nodes of one height at one place, their fills of a
+// colour schema's alpha (254), whose wider nodes are met only after the
+// occlusion keeps as many covers as it can (narrower nodes on top, each
+// opaque over the one below): a node whose end lies under the fill of a
+// wider one, with enough nodes of its outline at least as wide drawn over
+// it, is left out too. Its fill, frame and shadow then change no pixel
+// but the outermost rows of the pile's shadow, by a few steps, where the
+// shadows' faintest edges are blended over each other hundreds of times.
+TEST_F(MapDrawingTest, APileUnderItsWiderEndsIsDrawnOnceItsOutlineNoLongerMoves) {
+  constexpr int kWide = 700;
+  const int narrow = int(RVevoMapNodeOcclusion::kMaxCovers) + 4;
+  const RRectF pile{200, 200, 260, 700};
+  const RColorRGBA schema(kOrange.r, kOrange.g, kOrange.b, 254);
+  auto pileNode = [&](float width) {
+    RGUIVevoMapNode* node =
+        Node(nullptr, pile.left, pile.top, width, pile.bottom - pile.top, schema);
+    node->nsNodeShape = 6;
+    node->Invalidate();
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    uint32_t seed = 7;
+    for (int i = 0; i < kWide; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      pileNode(400 + float(seed >> 8) / float(1 << 24) * 100);
+    }
+    for (int i = narrow; i > 0; --i) pileNode(300 + 2 * float(i));
+    Settle(2);
+    const auto [all, p] = DrawAllThenOccluded();
+    Save(p, "PileUnderWiderEnds_" + Name(skin));
+    // Before, every node past the kept covers was drawn.
+    EXPECT_LE(canvas->GetLastDrawnChildCount(), size_t(kWide) * 4 / 5);
+    int inside = 0, most = 0;
+    for (int y = 0; y < int(sheetHeight); ++y) {
+      for (int x = 0; x < int(sheetWidth); ++x) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(p.At(x, y)[k] - all.At(x, y)[k]));
+        most = std::max(most, d);
+        // Within the shapes, their frames and the shadows but their
+        // outermost rows.
+        inside += d > 0 && y > pile.top - 6 && y < pile.bottom + 6;
+      }
+    }
+    EXPECT_EQ(inside, 0);
+    EXPECT_LE(most, 4);
   }
 }
 
