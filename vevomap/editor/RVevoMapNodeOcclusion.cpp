@@ -311,9 +311,19 @@ RVevoMapNodeOcclusion::Outline* RVevoMapNodeOcclusion::FindOutline(const Drawn& 
 void RVevoMapNodeOcclusion::AddOutline(const Drawn& d) {
   Outline* o = FindOutline(d);
   if (!o) {
-    if (outlines.size() >= kMaxOutlines) return;
-    outlines.push_back({d.rect.top, d.rect.left, d.rect.bottom, d.radius, d.overhang, {}});
-    o = &outlines.back();
+    const Outline fresh{d.rect.top, d.rect.left, d.rect.bottom, d.radius, d.overhang, {}};
+    if (outlines.size() < kMaxOutlines) {
+      outlines.push_back(fresh);
+      o = &outlines.back();
+    } else {
+      // A node met once gives way: a pile met after other nodes is kept.
+      o = &*std::min_element(outlines.begin(), outlines.end(), [](const Outline& a,
+                                                                   const Outline& b) {
+        return a.rights.size() < b.rights.size();
+      });
+      if (o->rights.size() > 1) return;
+      *o = fresh;
+    }
   }
   // The widest kOutlineLayers, the narrowest of them first.
   std::vector<float>& r = o->rights;

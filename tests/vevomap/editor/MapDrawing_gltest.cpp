@@ -529,11 +529,13 @@ TEST_F(MapDrawingTest, APileUnderItsWiderEndsIsDrawnOnceItsOutlineNoLongerMoves)
       pileNode(400 + float(seed >> 8) / float(1 << 24) * 100);
     }
     for (int i = narrow; i > 0; --i) pileNode(300 + 2 * float(i));
+    // Other nodes over the map, each of its own outline, met first.
+    for (int i = 0; i < 6; ++i) Node(nullptr, 100 + 150 * float(i), 500, 100, 40, kBlue);
     Settle(2);
     const auto [all, p] = DrawAllThenOccluded();
     Save(p, "PileUnderWiderEnds_" + Name(skin));
     // Before, every node past the kept covers was drawn.
-    EXPECT_LE(canvas->GetLastDrawnChildCount(), size_t(kWide) * 4 / 5);
+    EXPECT_LE(canvas->GetLastDrawnChildCount(), size_t(kWide) * 4 / 5 + 6);
     int inside = 0, most = 0;
     for (int y = 0; y < int(sheetHeight); ++y) {
       for (int x = 0; x < int(sheetWidth); ++x) {
