@@ -515,6 +515,27 @@
 //                 2.31 / 2.34 s; the open job 1.07-1.55 s both
 //   final pictures of the home screen and the 1,000- and 10,000-node maps,
 //   Day and Night, byte for byte the same.
+// Then a node's inside items judged by covers of their own, where an
+// opaque fill within another makes room for a wider one of a colour
+// schema's alpha (so a pile's titles under its wider ends are left out and
+// ask for no picture), and a pile's node under such a wider fill left out
+// once 255 nodes of its outline, each at least as wide, were drawn over it
+// (one run each, main and after interleaved, load 6-16):
+//   2,000 stacked   final picture 4.1 / 5.3 -> 3.1 / 1.9 s (Day / Night);
+//                   titles drawn in a settled frame 49 -> 14
+//   20,000 stacked  final picture 16.2 / 16.7 -> 5.1 / 4.7 s; titles drawn
+//                   182 -> 20, title pictures made ~190 -> ~20
+//   200,000 stacked main: the fade's frames 0.8-1.3 s of main thread and
+//                   9-10 s of the process each, 2 s apart, then pictures
+//                   of titles still made at 146 s (not settled); after:
+//                   first map frame 9.6 s, editor free 11.8 s, final
+//                   picture 15.2 s, the fade's frames 0.23-0.37 s of main
+//                   thread and 1.2-1.4 s of the process each, 0.35-0.45 s
+//                   apart; peak RSS 1,149 MiB (goal: under 10 s and 1 GB:
+//                   missed, the first map frame alone is at 9.6 s)
+//   final pictures of the 2,000- and 20,000-node piles and of the 1,000-
+//   and 10,000-node trees, Day and Night, byte for byte those of main.
+//   Fewer layers (64) change the 2,000-node pile's left end by 6 levels.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

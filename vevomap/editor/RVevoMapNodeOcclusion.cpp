@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanel.h"
@@ -80,12 +81,16 @@ RVevoMapNodeOcclusion& RVevoMapNodeOcclusion::Shared() {
 
 void RVevoMapNodeOcclusion::Begin(float contentScale) {
   covers.clear();
+  contentCovers.clear();
+  outlines.clear();
   contentHidden.clear();
   fScale = contentScale;
 }
 
 void RVevoMapNodeOcclusion::End() {
   covers.clear();
+  contentCovers.clear();
+  outlines.clear();
   contentHidden.clear();
 }
 
@@ -129,7 +134,7 @@ bool RVevoMapNodeOcclusion::HidesContent(const RGUIVevoMapNode& node) const {
       return false;
     }
     bool hidden = false;
-    for (const Cover& c : covers) {
+    for (const Cover& c : contentCovers) {
       if (c.clear <= kUnseen && FillHolds(c, reach)) {
         hidden = true;
         break;
@@ -228,18 +233,28 @@ bool RVevoMapNodeOcclusion::Hides(const Cover& c, const Drawn& d) {
   return true;
 }
 
-void RVevoMapNodeOcclusion::AddCover(Cover cover) {
+bool RVevoMapNodeOcclusion::FillWithin(const Cover& inner, const Cover& outer) {
+  if (inner.rect.top < outer.rect.top || inner.rect.left < outer.rect.left ||
+      inner.rect.bottom > outer.rect.bottom || inner.rect.right > outer.rect.right) {
+    return false;
+  }
+  // A corner at least as round lies within the outer one's curve: from
+  // the inner sides its points stand no nearer the outer sides.
+  return inner.radius >= outer.radius || FillHolds(outer, inner.rect);
+}
+
+void RVevoMapNodeOcclusion::AddCover(std::vector<Cover>& list, Cover cover, bool nestedGo) {
   // The fill lies under the covers met before it and over every node
   // asked about after it: what lies within both sees through both.
   const Drawn asShape{cover.rect, cover.rect, 0, true, cover.radius};
   float over = 1;
-  for (const Cover& c : covers) {
+  for (const Cover& c : list) {
     if (Hides(c, asShape)) over = std::min(over, c.clear);
   }
   const float own = cover.clear;
   cover.clear = own * over;
   bool same = false;
-  for (Cover& c : covers) {
+  for (Cover& c : list) {
     const Drawn inner{c.rect, c.rect, 0, true, c.radius};
     if (!Hides(cover, inner)) continue;
     c.clear *= own;
@@ -247,8 +262,22 @@ void RVevoMapNodeOcclusion::AddCover(Cover cover) {
     if (Hides(c, asShape)) same = true;
   }
   if (same) return;
-  if (covers.size() < kMaxCovers) {
-    covers.push_back(cover);
+  if (list.size() >= kMaxCovers && nestedGo) {
+    // An opaque fill within another hides nothing that one does not.
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].clear > kUnseen) continue;
+      for (size_t j = 0; j < list.size(); ++j) {
+        if (j != i && list[j].clear <= kUnseen && FillWithin(list[i], list[j])) {
+          list[i] = list.back();
+          list.pop_back();
+          break;
+        }
+      }
+      if (list.size() < kMaxCovers) break;
+    }
+  }
+  if (list.size() < kMaxCovers) {
+    list.push_back(cover);
     return;
   }
   // Full: the one that hides least goes, the most transparent, then the
@@ -262,11 +291,55 @@ void RVevoMapNodeOcclusion::AddCover(Cover cover) {
     if (!aSolid && a.clear != b.clear) return a.clear > b.clear;
     return area(a) < area(b);
   };
-  auto least = std::min_element(covers.begin(), covers.end(), [&](const Cover& a,
-                                                                 const Cover& b) {
+  auto least = std::min_element(list.begin(), list.end(), [&](const Cover& a,
+                                                             const Cover& b) {
     return worse(a, b);
   });
   if (worse(*least, cover)) *least = cover;
+}
+
+RVevoMapNodeOcclusion::Outline* RVevoMapNodeOcclusion::FindOutline(const Drawn& d) {
+  for (Outline& o : outlines) {
+    if (Same(o.top, d.rect.top) && Same(o.left, d.rect.left) && Same(o.bottom, d.rect.bottom) &&
+        Same(o.radius, d.radius) && Same(o.overhang, d.overhang)) {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+void RVevoMapNodeOcclusion::AddOutline(const Drawn& d) {
+  Outline* o = FindOutline(d);
+  if (!o) {
+    const Outline fresh{d.rect.top, d.rect.left, d.rect.bottom, d.radius, d.overhang, {}};
+    if (outlines.size() < kMaxOutlines) {
+      outlines.push_back(fresh);
+      o = &outlines.back();
+    } else {
+      // A node met once gives way: a pile met after other nodes is kept.
+      o = &*std::min_element(outlines.begin(), outlines.end(), [](const Outline& a,
+                                                                   const Outline& b) {
+        return a.rights.size() < b.rights.size();
+      });
+      if (o->rights.size() > 1) return;
+      *o = fresh;
+    }
+  }
+  // The widest kOutlineLayers, the narrowest of them first.
+  std::vector<float>& r = o->rights;
+  if (r.size() < kOutlineLayers) {
+    r.push_back(d.rect.right);
+    std::push_heap(r.begin(), r.end(), std::greater<float>());
+  } else if (d.rect.right > r.front()) {
+    std::pop_heap(r.begin(), r.end(), std::greater<float>());
+    r.back() = d.rect.right;
+    std::push_heap(r.begin(), r.end(), std::greater<float>());
+  }
+}
+
+bool RVevoMapNodeOcclusion::UnderOutlines(const Drawn& d) {
+  const Outline* o = FindOutline(d);
+  return o && o->rights.size() >= kOutlineLayers && o->rights.front() >= d.rect.right - kSameEdge;
 }
 
 bool RVevoMapNodeOcclusion::LineExtent(const RGUIVevoMapConnection& line, RRectF& extent) {
@@ -362,9 +435,20 @@ bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
     for (const Cover& c : covers) {
       if (c.clear <= kUnseen && Hides(c, drawn)) return true;
     }
+    // Past the covers kept for nodes, its edges may lie on those of
+    // enough nodes drawn over it that its own layer there changes nothing.
+    if (drawn.rounded && UnderOutlines(drawn)) {
+      for (const Cover& c : contentCovers) {
+        if (c.clear <= kUnseen && Hides(c, drawn)) return true;
+      }
+    }
     if (HidesContent(*node)) contentHidden.insert(node);
+    if (drawn.rounded) AddOutline(drawn);
   }
   Cover cover;
-  if (CoverOf(node, cover)) AddCover(cover);
+  if (CoverOf(node, cover)) {
+    AddCover(covers, cover, false);
+    AddCover(contentCovers, cover, true);
+  }
   return false;
 }

@@ -18,10 +18,14 @@
 // rounded corner as round on one side of the cover's and moved inward
 // along it, its shadow, frame and edge pixels there count as covered; only
 // such piles change the picture, by the blending of the edges drawn over
-// each other.
+// each other. Past the covers kept, a node of a pile whose end lies under a
+// wider fill is left out once kOutlineLayers nodes of its outline, each at
+// least as wide, were drawn over it: its edges then change the faintest
+// rows of the pile's shadow by a few steps at most.
 // A node drawn for its edges may still have the items inside it (its
-// title) under such a cover: those items are left out of its draw
-// (IsContentHidden), so a pile draws one title, not one per node whose
+// title) under such a cover, judged by covers of their own of which an
+// opaque fill within another makes room: those items are left out of its
+// draw (IsContentHidden), so a pile draws one title, not one per node whose
 // corner shows, and titles never seen ask for no picture of themselves.
 // Highlighted and selected nodes, nodes showing their content buttons,
 // nodes drawn far (RVevoMapFarView) and every other child are always
@@ -49,6 +53,11 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   // room for 16 the fills it could not keep left the nodes under them drawn
   // (some 8,000 of a 200,000-node pile, in every frame).
   static constexpr size_t kMaxCovers = 64;
+  // A channel blended again and again with one layer moves a step at a
+  // time until it no longer moves: under this many nodes of one outline a
+  // further node's edges there change at most the faintest rows of the
+  // shadow, by a few steps.
+  static constexpr size_t kOutlineLayers = 255;
 
   void Begin(float contentScale) override;
   bool IsHidden(RGUIControl& child) override;
@@ -100,9 +109,32 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   // Whether the rectangle lies within the cover's fill, its rounded
   // corners as they are built.
   static bool FillHolds(const Cover& cover, const RRectF& rect);
-  void AddCover(Cover cover);
+  // Whether the inner fill lies within the outer one.
+  static bool FillWithin(const Cover& inner, const Cover& outer);
+  // Takes the cover into the list; when it is full and nestedGo, an
+  // opaque cover within another goes first to make room.
+  static void AddCover(std::vector<Cover>& list, Cover cover, bool nestedGo);
+
+  // Nodes drawn with one outline (top, left and bottom edges, corners and
+  // the reach of shadow and frame) and the rights of the widest of them.
+  struct Outline {
+    float top, left, bottom, radius, overhang;
+    std::vector<float> rights;  // a min-heap
+  };
+  static constexpr size_t kMaxOutlines = 4;
+  Outline* FindOutline(const Drawn& drawn);
+  void AddOutline(const Drawn& drawn);
+  // Whether as many nodes of its outline, each at least as wide, were
+  // drawn over it.
+  bool UnderOutlines(const Drawn& drawn);
 
   std::vector<Cover> covers;
+  std::vector<Outline> outlines;
+  // The covers the inside items are judged by: what lies within a fill
+  // hides no more than what lies within a fill around it, so of nested
+  // opaque fills the outer one is enough (nodes are judged by their
+  // shadows and frames too, which a wider fill may not hide).
+  std::vector<Cover> contentCovers;
   // The nodes of this pass whose inside items are left out.
   std::unordered_set<const RGUIVevoMapNode*> contentHidden;
   float fScale = 1;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppClock.h"
@@ -92,11 +93,46 @@ class MapDrawingTest : public SheetHarness {
     GivePath(line, 1, 0, 10, {from, to}, {from, to});
     return line;
   }
+  // A node with a title whose box is given in the node's units.
+  RGUIVevoMapNode* Titled(const RRectF& r, const RRectF& box, const RColorRGBA& fill) {
+    RGUIVevoMapNode* node =
+        Node(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, fill);
+    RSpriteTextFormat format;
+    format.cDefaultTextColor = kFrame;
+    node->SetTitleText(u"Title of the node", &format);
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      RGUIControl* item = node->GetChild(i);
+      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+      auto* child = static_cast<RGUIVevoMapNodeChild*>(item);
+      RVevoMapNodeGeometry::SetChildLayoutPosition(child, box.left, box.top);
+      RVevoMapNodeGeometry::SetChildLayoutSize(child, box.right - box.left,
+                                               box.bottom - box.top);
+      RVevoMapNodeGeometry::UpdateChild(child);
+    }
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    return node;
+  }
+  // Drawn at least once: its text has made its GPU record.
+  static bool TitleDrawn(RGUIVevoMapNode* node) {
+    auto* title = static_cast<RGUIEditTextMultiline*>(node->GetNodeTitleControl());
+    return title && title->GetContent()->layout.gpuCache.Find() != nullptr;
+  }
   static std::string Name(const char16_t* skin) { return RStringUtils::ToUTF8(skin); }
   static int Differences(const Picture& a, const Picture& b) {
     int count = 0;
     for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) count += a.rgba[i] != b.rgba[i];
     return count + int(a.rgba.size() != b.rgba.size());
+  }
+
+  // The picture drawing every child gives (the sprites' fades run to
+  // their end first), then the one the occlusion gives.
+  std::pair<Picture, Picture> DrawAllThenOccluded() {
+    RVevoMapNodeOcclusion::SetEnabled(false);
+    DrawSheet({}, 12);
+    Picture all = DrawSheet();
+    RVevoMapNodeOcclusion::SetEnabled(true);
+    return {std::move(all), DrawSheet()};
   }
 
   // Drawn without the occlusion, then with it: it leaves out `hidden`
@@ -340,11 +376,7 @@ TEST_F(MapDrawingTest, ANodeOnOneSideOfARoundedCornerIsLeftOut) {
         node->Invalidate();
       }
       Settle(2);
-      RVevoMapNodeOcclusion::SetEnabled(false);
-      DrawSheet({}, 12);
-      const Picture all = DrawSheet();
-      RVevoMapNodeOcclusion::SetEnabled(true);
-      const Picture p = DrawSheet();
+      const auto [all, p] = DrawAllThenOccluded();
       Save(p, std::string("OneSideOfACorner_") + c.name + "_" + Name(skin));
       EXPECT_EQ(canvas->GetLastDrawnChildCount(), 1u);
       // Within the top's fill, 4 pixels from its outline (its corners
@@ -388,30 +420,6 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
       // A pile's nodes of one height: the end of the one below shows.
       {"ItsBoxInTheRoundedEnds", {200, 200, 260, 590}, {8, 30, 52, 330}, 6, false},
   };
-  auto titled = [&](const RRectF& r, const RRectF& box, const RColorRGBA& fill) {
-    RGUIVevoMapNode* node =
-        Node(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, fill);
-    RSpriteTextFormat format;
-    format.cDefaultTextColor = kFrame;
-    node->SetTitleText(u"Title of the node", &format);
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-      RGUIControl* item = node->GetChild(i);
-      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
-      auto* child = static_cast<RGUIVevoMapNodeChild*>(item);
-      RVevoMapNodeGeometry::SetChildLayoutPosition(child, box.left, box.top);
-      RVevoMapNodeGeometry::SetChildLayoutSize(child, box.right - box.left,
-                                               box.bottom - box.top);
-      RVevoMapNodeGeometry::UpdateChild(child);
-    }
-    canvas->OnLayoutInvalidated();
-    canvas->Update();
-    return node;
-  };
-  // Drawn at least once: its text has made its GPU record.
-  auto titleDrawn = [](RGUIVevoMapNode* node) {
-    auto* title = static_cast<RGUIEditTextMultiline*>(node->GetNodeTitleControl());
-    return title && title->GetContent()->layout.gpuCache.Find() != nullptr;
-  };
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(Name(skin));
     for (const TitleCase& c : cases) {
@@ -419,8 +427,8 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
       std::vector<Picture> pictures;
       for (const bool occlusion : {true, false}) {
         NewMap(skin);
-        RGUIVevoMapNode* under = titled(c.under, c.title, kBlue);
-        RGUIVevoMapNode* top = titled(over, {15, 20, 45, 380}, kGroupFill);
+        RGUIVevoMapNode* under = Titled(c.under, c.title, kBlue);
+        RGUIVevoMapNode* top = Titled(over, {15, 20, 45, 380}, kGroupFill);
         if (c.shape != 3) {
           for (RGUIVevoMapNode* node : {under, top}) {
             node->nsNodeShape = c.shape;
@@ -436,9 +444,9 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
         Save(pictures.back(), std::string(occlusion ? "TitleCovered_" : "TitleCoveredAll_") +
                                   c.name + "_" + Name(skin));
         EXPECT_EQ(canvas->GetLastDrawnChildCount(), 2u);
-        EXPECT_TRUE(titleDrawn(top));
-        EXPECT_EQ(titleDrawn(under), occlusion ? c.drawn : true);
-        if (!titleDrawn(under)) {
+        EXPECT_TRUE(TitleDrawn(top));
+        EXPECT_EQ(TitleDrawn(under), occlusion ? c.drawn : true);
+        if (!TitleDrawn(under)) {
           const auto* title = static_cast<RGUIPanel*>(under->GetNodeTitleControl());
           EXPECT_FALSE(title->IsSnapshotPending() || title->IsSnapshotShown());
         }
@@ -452,6 +460,95 @@ TEST_F(MapDrawingTest, ATitleUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
       }
       EXPECT_GT(ink, 20);
     }
+  }
+}
+
+// A title under two wider fills of a colour schema's alpha (254), met only
+// after more opaque fills than the occlusion keeps, is left out: of opaque
+// fills nested in one another the outer one is kept, which makes room. The
+// nodes drawn stay those drawing everything gives, and so the picture.
+TEST_F(MapDrawingTest, ATitleUnderFillsMetAfterManyNestedOnesIsLeftOut) {
+  const RColorRGBA schema(kOrange.r, kOrange.g, kOrange.b, 254);
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    std::vector<Picture> pictures;
+    std::vector<size_t> drawn;
+    for (const bool occlusion : {true, false}) {
+      NewMap(skin);
+      RGUIVevoMapNode* under = Titled({500, 300, 560, 800}, {15, 20, 45, 380}, kBlue);
+      for (float grow : {40.0f, 20.0f}) {
+        Node(nullptr, 300 - grow, 500 - grow, 500 + 2 * grow, 60 + 2 * grow, schema);
+      }
+      // Opaque fills nested in one another, more than the occlusion keeps,
+      // the smallest on top: each is taken in when it is met.
+      const int nested = int(RVevoMapNodeOcclusion::kMaxCovers) + 4;
+      for (int i = nested; i > 0; --i) {
+        const float half = 10.0f * float(i);
+        Node(nullptr, 200 - half, 200 - half, 2 * half, 2 * half, i % 2 ? kBlue : kGroupFill);
+      }
+      Settle(2);
+      RVevoMapNodeOcclusion::SetEnabled(occlusion);
+      DrawSheet({}, 12);
+      pictures.push_back(DrawSheet());
+      drawn.push_back(canvas->GetLastDrawnChildCount());
+      RVevoMapNodeOcclusion::SetEnabled(true);
+      Save(pictures.back(), std::string(occlusion ? "TitleUnderNested_" : "TitleUnderNestedAll_") +
+                                Name(skin));
+      EXPECT_EQ(TitleDrawn(under), !occlusion);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(Differences(pictures[0], pictures[1]), 0);
+  }
+}
+
+// A pile of rounded nodes of one height at one place, their fills of a
+// colour schema's alpha (254), whose wider nodes are met only after the
+// occlusion keeps as many covers as it can (narrower nodes on top, each
+// opaque over the one below): a node whose end lies under the fill of a
+// wider one, with enough nodes of its outline at least as wide drawn over
+// it, is left out too. Its fill, frame and shadow then change no pixel
+// but the outermost rows of the pile's shadow, by a few steps, where the
+// shadows' faintest edges are blended over each other hundreds of times.
+TEST_F(MapDrawingTest, APileUnderItsWiderEndsIsDrawnOnceItsOutlineNoLongerMoves) {
+  constexpr int kWide = 700;
+  const int narrow = int(RVevoMapNodeOcclusion::kMaxCovers) + 4;
+  const RRectF pile{200, 200, 260, 700};
+  const RColorRGBA schema(kOrange.r, kOrange.g, kOrange.b, 254);
+  auto pileNode = [&](float width) {
+    RGUIVevoMapNode* node =
+        Node(nullptr, pile.left, pile.top, width, pile.bottom - pile.top, schema);
+    node->nsNodeShape = 6;
+    node->Invalidate();
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    uint32_t seed = 7;
+    for (int i = 0; i < kWide; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      pileNode(400 + float(seed >> 8) / float(1 << 24) * 100);
+    }
+    for (int i = narrow; i > 0; --i) pileNode(300 + 2 * float(i));
+    // Other nodes over the map, each of its own outline, met first.
+    for (int i = 0; i < 6; ++i) Node(nullptr, 100 + 150 * float(i), 500, 100, 40, kBlue);
+    Settle(2);
+    const auto [all, p] = DrawAllThenOccluded();
+    Save(p, "PileUnderWiderEnds_" + Name(skin));
+    // Before, every node past the kept covers was drawn.
+    EXPECT_LE(canvas->GetLastDrawnChildCount(), size_t(kWide) * 4 / 5 + 6);
+    int inside = 0, most = 0;
+    for (int y = 0; y < int(sheetHeight); ++y) {
+      for (int x = 0; x < int(sheetWidth); ++x) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(p.At(x, y)[k] - all.At(x, y)[k]));
+        most = std::max(most, d);
+        // Within the shapes, their frames and the shadows but their
+        // outermost rows.
+        inside += d > 0 && y > pile.top - 6 && y < pile.bottom + 6;
+      }
+    }
+    EXPECT_EQ(inside, 0);
+    EXPECT_LE(most, 4);
   }
 }
 
