@@ -76,6 +76,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -84,6 +85,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "BenchHeapCount.h"
 #include "BenchMaps.h"
@@ -144,7 +146,9 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
   static const int kFormats[] = {F::kTxt, F::kXml, F::kOpml, F::kHtml, F::kHtml};
   RSettings::SetInt(F::kSection, F::kGroup, F::Key(F::kHtml, F::kOutputTypeOption),
                     writer == kHtmlPicture ? 4 : 3);
-  RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption), false);
+  // Fonts embedded only when asked (for comparing both forms' bytes).
+  RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption),
+                     std::getenv("TARLEN_BENCH_EMBED_FONTS") != nullptr);
   RGUIExportMenu menu(true);
   menu.pSourceEditor = map.editor;
   menu.pCanvas = map.editor->GetCanvas();
@@ -181,6 +185,9 @@ void BM_VariedOpml(benchmark::State& state) { Measure(state, kOpml, true); }
 void BM_VariedHtmlOutline(benchmark::State& state) { Measure(state, kHtmlOutline, true); }
 void BM_VariedHtmlPicture(benchmark::State& state) { Measure(state, kHtmlPicture, true); }
 
+// The fastest of the five beside the median: the least load's figure.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 #define EXPORT_BENCH(name)    \
   BENCHMARK(name)             \
       ->Arg(1000)             \
@@ -189,6 +196,7 @@ void BM_VariedHtmlPicture(benchmark::State& state) { Measure(state, kHtmlPicture
       ->UseManualTime()       \
       ->Iterations(1)         \
       ->Repetitions(5)        \
+      ->ComputeStatistics("min", Fastest) \
       ->ReportAggregatesOnly(true) \
       ->Unit(benchmark::kMillisecond)
 #define VARIED_BENCH(name)    \
@@ -197,6 +205,7 @@ void BM_VariedHtmlPicture(benchmark::State& state) { Measure(state, kHtmlPicture
       ->UseManualTime()       \
       ->Iterations(1)         \
       ->Repetitions(5)        \
+      ->ComputeStatistics("min", Fastest) \
       ->ReportAggregatesOnly(true) \
       ->Unit(benchmark::kMillisecond)
 
