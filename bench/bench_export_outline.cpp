@@ -72,6 +72,31 @@
 // ms. Large path texts past the allocator's mapping bound cost fresh pages
 // too. Making the formatting cheaper raised the growth, as linear work
 // left the memory-bound part a larger share.
+// The picture is drawn straight into the page's file: the outline is
+// written first and the head made with the picture's fonts guessed (the
+// canvas's last picture's, else the outline's; a wrong guess costs a second
+// file and a kernel copy), instead of the picture kept aside in a temporary
+// file and copied in. A text line outside the clip no longer has its runs
+// measured (this canvas has no size: every title is outside, and each run
+// was laid out anew for nothing). Same bytes (every file of all five
+// writers at 1,000, 10,000 and the varied map, both HTML pages at 50,000,
+// fonts embedded and not). HTML with picture, medians of 5 (fastest in
+// brackets), the three builds in turn, six rounds, load 3.5 to 13:
+//   before:            10,000: 453-628 ms (438-502);  50,000: 2,414-3,005 ms
+//                      (2,326-2,594); growth 4.5x-5.8x (fastest 5.2x-5.4x)
+//   drawn into the page: 10,000: 408-573 (392-464); 50,000: 2,087-2,890
+//                      (1,965-2,295); growth 4.7x-6.1x (fastest 4.7x-5.4x)
+//   and lines outside the clip not measured: 10,000: 272-311 (263-294);
+//                      50,000: 1,492-2,202 (1,343-1,673); growth 5.1x-7.5x
+//                      (fastest 5.0x-5.9x)
+// Phases at 10,000 / 50,000 (ms, last build): the canvas's update 24 /
+// 128, outline 30 / 150, the picture drawn into the file 200 / 1,060-1,470,
+// the commit 15-35 / 45-213. The runs measured for nothing grew 3x, less
+// than the nodes: without them the rest weighs more and the growth rose.
+// What grows faster than the nodes is spread thin: the allocator's bins
+// walked for each line's elements (2x-3x its share at 10,000), the cache
+// misses of a map five times larger, the kernel's page copies and the
+// commit's flush, which the disk's load decides.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
