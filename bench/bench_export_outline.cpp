@@ -81,14 +81,17 @@
 // was laid out anew for nothing). Same bytes (every file of all five
 // writers at 1,000, 10,000 and the varied map, both HTML pages at 50,000,
 // fonts embedded and not). HTML with picture, medians of 5 (fastest in
-// brackets), the three builds in turn, six rounds, load 3.5 to 13:
-//   before:            10,000: 453-628 ms (438-502);  50,000: 2,414-3,005 ms
-//                      (2,326-2,594); growth 4.5x-5.8x (fastest 5.2x-5.4x)
-//   drawn into the page: 10,000: 408-573 (392-464); 50,000: 2,087-2,890
-//                      (1,965-2,295); growth 4.7x-6.1x (fastest 4.7x-5.4x)
+// brackets), the builds in turn (ten rounds, the last six runs with all
+// three), load 3.5 to 12:
+//   before:            10,000: 450-628 ms (429-567);  50,000: 2,414-3,005 ms
+//                      (2,326-2,594); growth 4.5x-5.9x, middle 5.2x
+//                      (fastest 4.3x-5.5x, middle 5.2x)
+//   drawn into the page: 10,000: 408-573 (392-447); 50,000: 2,087-2,890
+//                      (1,965-2,295); growth 3.7x-6.1x, middle 5.1x
+//                      (fastest 4.6x-5.4x, middle 5.0x)
 //   and lines outside the clip not measured: 10,000: 272-311 (263-294);
-//                      50,000: 1,492-2,202 (1,343-1,673); growth 5.1x-7.5x
-//                      (fastest 5.0x-5.9x)
+//                      50,000: 1,492-2,202 (1,343-1,673); growth 5.1x-7.5x,
+//                      middle 5.7x (fastest 5.1x-5.9x, middle 5.5x)
 // Phases at 10,000 / 50,000 (ms, last build): the canvas's update 24 /
 // 128, outline 30 / 150, the picture drawn into the file 200 / 1,060-1,470,
 // the commit 15-35 / 45-213. The runs measured for nothing grew 3x, less
