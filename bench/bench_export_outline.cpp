@@ -72,10 +72,39 @@
 // ms. Large path texts past the allocator's mapping bound cost fresh pages
 // too. Making the formatting cheaper raised the growth, as linear work
 // left the memory-bound part a larger share.
+// The picture is drawn straight into the page's file: the outline is
+// written first and the head made with the picture's fonts guessed (the
+// canvas's last picture's, else the outline's; a wrong guess costs a second
+// file and a kernel copy), instead of the picture kept aside in a temporary
+// file and copied in. A text line outside the clip no longer has its runs
+// measured (this canvas has no size: every title is outside, and each run
+// was laid out anew for nothing). Same bytes (every file of all five
+// writers at 1,000, 10,000 and the varied map, both HTML pages at 50,000,
+// fonts embedded and not). HTML with picture, medians of 5 (fastest in
+// brackets), the builds in turn (ten rounds, the last six runs with all
+// three), load 3.5 to 12:
+//   before:            10,000: 450-628 ms (429-567);  50,000: 2,414-3,005 ms
+//                      (2,326-2,594); growth 4.5x-5.9x, middle 5.2x
+//                      (fastest 4.3x-5.5x, middle 5.2x)
+//   drawn into the page: 10,000: 408-573 (392-447); 50,000: 2,087-2,890
+//                      (1,965-2,295); growth 3.7x-6.1x, middle 5.1x
+//                      (fastest 4.6x-5.4x, middle 5.0x)
+//   and lines outside the clip not measured: 10,000: 272-311 (263-294);
+//                      50,000: 1,492-2,202 (1,343-1,673); growth 5.1x-7.5x,
+//                      middle 5.7x (fastest 5.1x-5.9x, middle 5.5x)
+// Phases at 10,000 / 50,000 (ms, last build): the canvas's update 24 /
+// 128, outline 30 / 150, the picture drawn into the file 200 / 1,060-1,470,
+// the commit 15-35 / 45-213. The runs measured for nothing grew 3x, less
+// than the nodes: without them the rest weighs more and the growth rose.
+// What grows faster than the nodes is spread thin: the allocator's bins
+// walked for each line's elements (2x-3x its share at 10,000), the cache
+// misses of a map five times larger, the kernel's page copies and the
+// commit's flush, which the disk's load decides.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -84,6 +113,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "BenchHeapCount.h"
 #include "BenchMaps.h"
@@ -144,7 +174,9 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
   static const int kFormats[] = {F::kTxt, F::kXml, F::kOpml, F::kHtml, F::kHtml};
   RSettings::SetInt(F::kSection, F::kGroup, F::Key(F::kHtml, F::kOutputTypeOption),
                     writer == kHtmlPicture ? 4 : 3);
-  RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption), false);
+  // Fonts embedded only when asked (for comparing both forms' bytes).
+  RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption),
+                     std::getenv("TARLEN_BENCH_EMBED_FONTS") != nullptr);
   RGUIExportMenu menu(true);
   menu.pSourceEditor = map.editor;
   menu.pCanvas = map.editor->GetCanvas();
@@ -181,6 +213,9 @@ void BM_VariedOpml(benchmark::State& state) { Measure(state, kOpml, true); }
 void BM_VariedHtmlOutline(benchmark::State& state) { Measure(state, kHtmlOutline, true); }
 void BM_VariedHtmlPicture(benchmark::State& state) { Measure(state, kHtmlPicture, true); }
 
+// The fastest of the five beside the median: the least load's figure.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 #define EXPORT_BENCH(name)    \
   BENCHMARK(name)             \
       ->Arg(1000)             \
@@ -189,6 +224,7 @@ void BM_VariedHtmlPicture(benchmark::State& state) { Measure(state, kHtmlPicture
       ->UseManualTime()       \
       ->Iterations(1)         \
       ->Repetitions(5)        \
+      ->ComputeStatistics("min", Fastest) \
       ->ReportAggregatesOnly(true) \
       ->Unit(benchmark::kMillisecond)
 #define VARIED_BENCH(name)    \
@@ -197,6 +233,7 @@ void BM_VariedHtmlPicture(benchmark::State& state) { Measure(state, kHtmlPicture
       ->UseManualTime()       \
       ->Iterations(1)         \
       ->Repetitions(5)        \
+      ->ComputeStatistics("min", Fastest) \
       ->ReportAggregatesOnly(true) \
       ->Unit(benchmark::kMillisecond)
 

@@ -1,6 +1,8 @@
 #include "export/RHtmlWriter.h"
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "export/RExportFile.h"
 #include "export/RExportFormats.h"
@@ -137,6 +139,85 @@ void WriteList(RXMLOut& out, RGUIDetailListWithBar* list) {
   out.End();
 }
 
+// The text into the sink a block at a time, so that a large text is not
+// copied whole into its buffer.
+bool AppendBlocks(RXMLFileSink& sink, std::string_view text) {
+  constexpr size_t kBlock = 256 * 1024;
+  for (size_t from = 0; from < text.size(); from += kBlock) {
+    sink.Buffer().append(text.substr(from, kBlock));
+    if (!sink.Flush()) return false;
+  }
+  return true;
+}
+
+// The canvas at zoom 1 and at its top left while its picture is drawn;
+// its zoom and scroll are given back after drawing, or when the picture
+// is dropped before.
+class PictureCanvas {
+ public:
+  explicit PictureCanvas(RGUIPanel* canvas)
+      : m_canvas(canvas),
+        m_scroll(canvas->GetScrollPosition()),
+        m_zoom(canvas->GetZoomValue()),
+        // At zoom 1 and at the top left already, the round trip would lay
+        // out the whole map twice to where it is: only what waits for its
+        // layout is laid out.
+        m_inPlace(m_zoom == 1.0f && canvas->IsScrolledToTopLeft()) {}
+  ~PictureCanvas() { Restore(); }
+  PictureCanvas(const PictureCanvas&) = delete;
+  PictureCanvas& operator=(const PictureCanvas&) = delete;
+
+  bool InPlace() const { return m_inPlace; }
+  const RRectF& PageRect() const { return m_pageRect; }
+
+  // The canvas made ready and the picture's empty document.
+  std::unique_ptr<RSvgDocument> Begin(const RColorRGBA& background) {
+    if (m_inPlace) {
+      m_canvas->Update();
+    } else {
+      m_moved = true;
+      m_canvas->SetZoom(1.0f);
+      m_canvas->InvalidateAll(true);
+      m_canvas->Update();
+      m_canvas->ScrollToTopLeft();
+      m_canvas->Update();
+    }
+    const RPointF min = m_canvas->GetContentMin();
+    const RPointF max = m_canvas->GetContentMax();
+    m_pageRect = RRectF{min.y, min.x, max.y, max.x};
+    return std::make_unique<RSvgDocument>(m_pageRect, background);
+  }
+
+  // The canvas drawn into the document, then given back.
+  void Draw(RSvgDocument& svg) {
+    // Placed so that the content's own coordinates are the page's.
+    RRectF rect;
+    rect.top = -(m_canvas->iRelativeY + m_canvas->GetContentOffsetY());
+    rect.left = -(m_canvas->iRelativeX + m_canvas->GetContentOffsetX());
+    rect.bottom = rect.top + m_canvas->iHeight;
+    rect.right = rect.left + m_canvas->iWidth;
+    m_canvas->ExportSvg(rect, 1.0f, &svg.GetRoot());
+    Restore();
+  }
+
+ private:
+  void Restore() {
+    if (!m_moved) return;
+    m_moved = false;
+    m_canvas->SetZoom(m_zoom);
+    m_canvas->Update();
+    m_canvas->SetScrollPositionImmediate(m_scroll.x, m_scroll.y);
+    m_canvas->Update();
+  }
+
+  RGUIPanel* m_canvas;
+  RPointF m_scroll;
+  float m_zoom;
+  bool m_inPlace;
+  bool m_moved = false;
+  RRectF m_pageRect;
+};
+
 }  // namespace
 
 std::u16string RHtmlWriter::TextStyleText(const RColorRGBA& colour, float height, bool bold,
@@ -239,7 +320,7 @@ void RHtmlWriter::WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, 
   // The picture follows the first node's second child (normally its title).
   int topChildren = 0;
   auto topChildDone = [&] {
-    if (!first || ++topChildren != 2 || !page.picture) return;
+    if (!first || ++topChildren != 2 || !page.wantPicture || page.placed) return;
     PlacePicture(out, page, kPictureInNode);
   };
   RExportNodeWalk::Branch(
@@ -305,39 +386,11 @@ RXMLTag* RHtmlWriter::MakeOutline(RGUIVevoMapNode* node, std::u16string& keyword
 std::unique_ptr<RSvgDocument> RHtmlWriter::RenderPicture(RGUIPanel* canvas,
                                                          const RColorRGBA& background,
                                                          std::set<std::u16string>& fonts) {
-  const RPointF scroll = canvas->GetScrollPosition();
-  const float zoom = canvas->GetZoomValue();
-  // At zoom 1 and at the top left already, the round trip would lay out
-  // the whole map twice to where it is: only what waits for its layout is
-  // laid out.
-  const bool inPlace = zoom == 1.0f && canvas->IsScrolledToTopLeft();
-  if (inPlace) {
-    canvas->Update();
-  } else {
-    canvas->SetZoom(1.0f);
-    canvas->InvalidateAll(true);
-    canvas->Update();
-    canvas->ScrollToTopLeft();
-    canvas->Update();
-  }
-  const RPointF min = canvas->GetContentMin();
-  const RPointF max = canvas->GetContentMax();
-  auto svg = std::make_unique<RSvgDocument>(RRectF{min.y, min.x, max.y, max.x}, background);
+  PictureCanvas view(canvas);
+  std::unique_ptr<RSvgDocument> svg = view.Begin(background);
   // Each node's elements become text as soon as they are made.
   svg->StreamFinishedElements(u"");
-  // Placed so that the content's own coordinates are the page's.
-  RRectF rect;
-  rect.top = -(canvas->iRelativeY + canvas->GetContentOffsetY());
-  rect.left = -(canvas->iRelativeX + canvas->GetContentOffsetX());
-  rect.bottom = rect.top + canvas->iHeight;
-  rect.right = rect.left + canvas->iWidth;
-  canvas->ExportSvg(rect, 1.0f, &svg->GetRoot());
-  if (!inPlace) {
-    canvas->SetZoom(zoom);
-    canvas->Update();
-    canvas->SetScrollPositionImmediate(scroll.x, scroll.y);
-    canvas->Update();
-  }
+  view.Draw(*svg);
   fonts = svg->GetEmbeddedFonts();
   return svg;
 }
@@ -349,105 +402,16 @@ void RHtmlWriter::PlacePicture(RXMLOut& out, Page& page, const char16_t* style) 
   RStringUtils::AppendUTF8(style, open);
   open += "\">";
   stream.AddMarkup(open);
-  // The texts of the map are escaped as in an SVG file, with the full set:
-  // raw, a title could write markup into the page.
-  std::string tail;
-  if (!page.picture->WritePieces(page.pictureHead, tail)) page.pictureFailed = true;
-  stream.AddMarkup(page.pictureHead);
   page.pictureAt = page.output->size();
-  stream.AddMarkup(tail);
+  page.pictureOpen = std::move(open);
   stream.AddMarkup("</div>\r\n");
-  page.picture->GetRoot().ClearChildren();
-  page.placed = std::move(page.picture);
+  page.placed = true;
 }
 
-bool RHtmlWriter::WritePage(RXMLFileSink& sink, std::string& body, Page& page) {
-  std::string& file = sink.Buffer();
-  if (!page.placed) {
-    file.swap(body);
-    std::string().swap(body);
-    file += "</html>\r\n";
-    return true;
-  }
-  // An element's start tag rewritten after its children would have moved
-  // the place; the picture's start tag and blocks are found again then.
-  const std::string& head = page.pictureHead;
-  size_t at = page.pictureAt;
-  if (at < head.size() || at > body.size() ||
-      body.compare(at - head.size(), head.size(), head) != 0) {
-    at = body.find(head);
-    if (at == std::string::npos) return false;
-    at += head.size();
-  }
-  const auto write = [&sink, &file](std::string_view text) {
-    // A block at a time: the page's text is not copied whole.
-    constexpr size_t kBlock = 256 * 1024;
-    for (size_t from = 0; from < text.size(); from += kBlock) {
-      file.append(text.substr(from, kBlock));
-      if (!sink.Flush()) return false;
-    }
-    return true;
-  };
-  if (!write(std::string_view(body).substr(0, at))) return false;
-  if (!page.placed->WriteStreamedTo(sink)) return false;
-  page.placed.reset();
-  if (!write(std::string_view(body).substr(at))) return false;
-  std::string().swap(body);
-  file += "</html>\r\n";
-  return true;
-}
-
-bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPanel* canvas) {
-  using F = RExportFormats;
-  if (!RExportFile::Prepare(path, u"html")) return false;
-  const RColorRGBA background = canvas != nullptr ? canvas->GetBackgroundColor() : RColorRGBA();
-  const int type = RSettings::GetInt(F::kSection, F::kGroup, F::kOutputTypeOption,
-                                     F::kOutputTypeDefault);
-  const bool withPicture = type == 2 || type == 4;
-  const bool withOutline = type == 3 || type == 4;
-  const bool embedFonts =
-      RSettings::GetBool(F::kSection, F::kGroup, F::kEmbedFontsOption, F::kEmbedFontsDefault);
-
-  std::string body;
-  Page page;
-  page.output = &body;
-  std::set<std::u16string> pictureFonts;
-  if (withPicture && canvas != nullptr && IsControlAlive(canvas))
-    page.picture = RenderPicture(canvas, background, pictureFonts);
-
-  RXMLStreamOut out(body, kEscapeList);
-  out.Begin(u"body");
-  out.Begin(u"div");
-  out.SetAttribute(u"id", u"centerContainer");
-  if (withOutline) {
-    if (RGUIVevoMapEditor* editor = RExportFile::LiveEditor(source)) {
-      bool first = true;
-      for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
-        WriteOutline(out, top, page, first);
-        first = false;
-      }
-    }
-  }
-  if (page.picture) {
-    const std::u16string wrapper =
-        u"background-color:" + background.ToCSSString(true) + u"; margin:10px;";
-    out.Begin(u"div");
-    out.SetAttribute(u"style", wrapper);
-    Spacer(out);
-    PlacePicture(out, page, kPictureAlone);
-    Spacer(out);
-    out.End();
-  }
-  out.End();
-  if (withPicture) {
-    RXMLTag script(u"script", kOnload);
-    script.SetEscape(false);
-    out.AddTag(script);
-  }
-  out.End();
-  if (out.Failed() || page.pictureFailed) return false;
-
-  RXMLTag head(u"head");
+void RHtmlWriter::MakeHead(RXMLTag& head, const RColorRGBA& background, bool withPicture,
+                           bool withOutline, bool embedFonts,
+                           const std::set<std::u16string>& fonts,
+                           const std::u16string& keywords) {
   RXMLTag* style = head.AddNewChild(u"style");
   style->SetEscape(false);
   style->SetAttribute(u"type", u"text/css");
@@ -466,25 +430,154 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
   viewport->SetAttribute(u"content", u"width=device-width, initial-scale=1.0");
   head.AddNewChild(u"meta")->SetAttribute(u"charset", u"UTF-8");
   if (embedFonts) {
-    page.fonts.insert(pictureFonts.begin(), pictureFonts.end());
-    for (const std::u16string& font : page.fonts) {
+    for (const std::u16string& font : fonts) {
       if (IsNamed(font, u"CJK") || IsNamed(font, u"ARIAL")) continue;
       css += RSvgDocument::FontFaceRuleFromAsset(font);
     }
   }
   style->SetValue(css);
-  RXMLTag* keywords = head.AddNewChild(u"meta");
-  keywords->SetAttribute(u"name", u"keywords");
-  keywords->SetAttribute(u"content", page.keywords);
+  RXMLTag* meta = head.AddNewChild(u"meta");
+  meta->SetAttribute(u"name", u"keywords");
+  meta->SetAttribute(u"content", keywords);
+}
 
-  // The head goes first, then the body without a copy of it.
+bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPanel* canvas) {
+  using F = RExportFormats;
+  if (!RExportFile::Prepare(path, u"html")) return false;
+  const RColorRGBA background = canvas != nullptr ? canvas->GetBackgroundColor() : RColorRGBA();
+  const int type = RSettings::GetInt(F::kSection, F::kGroup, F::kOutputTypeOption,
+                                     F::kOutputTypeDefault);
+  const bool withPicture = type == 2 || type == 4;
+  const bool withOutline = type == 3 || type == 4;
+  const bool embedFonts =
+      RSettings::GetBool(F::kSection, F::kGroup, F::kEmbedFontsOption, F::kEmbedFontsDefault);
+
+  std::string body;
+  Page page;
+  page.output = &body;
+  page.wantPicture = withPicture && canvas != nullptr && IsControlAlive(canvas);
+  // The outline reads the map laid out, as it is after the picture.
+  std::unique_ptr<PictureCanvas> view;
+  std::unique_ptr<RSvgDocument> svg;
+  if (page.wantPicture) {
+    view = std::make_unique<PictureCanvas>(canvas);
+    if (view->InPlace()) {
+      svg = view->Begin(background);
+    } else {
+      canvas->Update();
+    }
+  }
+
+  RXMLStreamOut out(body, kEscapeList);
+  out.Begin(u"body");
+  out.Begin(u"div");
+  out.SetAttribute(u"id", u"centerContainer");
+  if (withOutline) {
+    if (RGUIVevoMapEditor* editor = RExportFile::LiveEditor(source)) {
+      bool first = true;
+      for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
+        WriteOutline(out, top, page, first);
+        first = false;
+      }
+    }
+  }
+  if (page.wantPicture && !page.placed) {
+    const std::u16string wrapper =
+        u"background-color:" + background.ToCSSString(true) + u"; margin:10px;";
+    out.Begin(u"div");
+    out.SetAttribute(u"style", wrapper);
+    Spacer(out);
+    PlacePicture(out, page, kPictureAlone);
+    Spacer(out);
+    out.End();
+  }
+  out.End();
+  if (withPicture) {
+    RXMLTag script(u"script", kOnload);
+    script.SetEscape(false);
+    out.AddTag(script);
+  }
+  out.End();
+  if (out.Failed()) return false;
+  body += "</html>\r\n";
+
+  const auto headText = [&](const std::set<std::u16string>& pictureFonts, std::string& text) {
+    std::set<std::u16string> fonts = page.fonts;
+    if (embedFonts) fonts.insert(pictureFonts.begin(), pictureFonts.end());
+    RXMLTag head(u"head");
+    MakeHead(head, background, withPicture, withOutline, embedFonts, fonts, page.keywords);
+    text = "<html>\r\n";
+    RXMLStreamOut headOut(text, kEscapeList);
+    headOut.AddTag(head);
+    return !headOut.Failed();
+  };
   RXMLFileSink sink;
-  if (!RExportFile::Open(sink, path)) return false;
-  std::string& file = sink.Buffer();
-  file += "<html>\r\n";
-  RXMLStreamOut headOut(file, kEscapeList);
-  headOut.AddTag(head);
-  if (headOut.Failed() || !sink.Flush()) return false;
-  if (!WritePage(sink, body, page)) return false;
-  return sink.Commit();
+  if (!page.placed) {
+    std::string head;
+    if (!headText({}, head) || !RExportFile::Open(sink, path)) return false;
+    sink.Buffer().swap(head);
+    return AppendBlocks(sink, body) && sink.Commit();
+  }
+  // An element's start tag rewritten after its children would have moved
+  // the place; the picture's start tag is found again then.
+  size_t at = page.pictureAt;
+  const std::string& open = page.pictureOpen;
+  if (at < open.size() || at > body.size() ||
+      body.compare(at - open.size(), open.size(), open) != 0) {
+    at = body.find(open);
+    if (at == std::string::npos) return false;
+    at += open.size();
+  }
+  if (!svg) svg = view->Begin(background);
+
+  // The head and the svg element's start go before the picture, and both
+  // name the fonts the picture's texts ask for, known only once it is
+  // drawn. The picture is drawn straight into the page's file after them
+  // as the fonts are guessed (those of the canvas's last picture, else the
+  // outline's); a wrong guess costs a second file, into which the drawn
+  // picture is copied by the kernel.
+  static const RGUIPanel* lastCanvas = nullptr;
+  static std::vector<std::u16string> lastPictureFonts;
+  std::vector<std::u16string> guess = lastPictureFonts;
+  if (lastCanvas != canvas) guess.assign(page.fonts.begin(), page.fonts.end());
+  std::set<std::u16string> guessed;
+  std::string guessedSvgHead;
+  {
+    RSvgDocument fonts(view->PageRect(), background);
+    for (const std::u16string& font : guess) fonts.AddFontFaces(font);
+    guessed = fonts.GetEmbeddedFonts();
+    std::string tail;
+    if (!fonts.WritePieces(guessedSvgHead, tail)) return false;
+  }
+  std::string head;
+  if (!headText(guessed, head) || !RExportFile::Open(sink, path)) return false;
+  sink.Buffer().swap(head);
+  if (!AppendBlocks(sink, std::string_view(body).substr(0, at))) return false;
+  sink.Buffer() += guessedSvgHead;
+  const uint64_t drawnFrom = sink.Size();
+  svg->StreamFinishedElementsTo(sink, u"");
+  view->Draw(*svg);
+  view.reset();
+  std::string svgHead;
+  std::string svgTail;
+  if (!svg->WritePieces(svgHead, svgTail)) return false;
+  lastPictureFonts = svg->FontsInOrder();
+  lastCanvas = canvas;
+  if (svgHead == guessedSvgHead && svg->GetEmbeddedFonts() == guessed) {
+    sink.Buffer() += svgTail;
+    svg.reset();
+    return AppendBlocks(sink, std::string_view(body).substr(at)) && sink.Commit();
+  }
+  const uint64_t drawn = sink.Size() - drawnFrom;
+  if (!sink.Flush()) return false;
+  RXMLFileSink page2;
+  if (!headText(svg->GetEmbeddedFonts(), head) || !RExportFile::Open(page2, path)) return false;
+  page2.Buffer().swap(head);
+  if (!AppendBlocks(page2, std::string_view(body).substr(0, at))) return false;
+  page2.Buffer() += svgHead;
+  if (!page2.AppendFile(sink.Descriptor(), drawnFrom, drawn)) return false;
+  page2.Buffer() += svgTail;
+  svg.reset();
+  sink.Discard();
+  return AppendBlocks(page2, std::string_view(body).substr(at)) && page2.Commit();
 }

@@ -57,26 +57,25 @@ class RHtmlWriter {
   struct Page {
     std::u16string keywords;
     std::set<std::u16string> fonts;
-    // The map picture, written into the first node's element after its
-    // second child; null once written (or without a picture).
-    std::unique_ptr<RSvgDocument> picture;
-    // Once placed: the page's text, where in it the picture's streamed
-    // elements go (right after `pictureHead`), and the document that
-    // holds them until the file is written.
+    // Whether the page shows the map picture, and once its place is
+    // written (into the first node's element after its second child, or
+    // after the outline): the page's text, where in it the picture goes
+    // (`pictureAt`, right after `pictureOpen`, its "div" start tag).
+    bool wantPicture = false;
+    bool placed = false;
     std::string* output = nullptr;
     size_t pictureAt = 0;
-    std::string pictureHead;
-    std::unique_ptr<RSvgDocument> placed;
-    bool pictureFailed = false;
+    std::string pictureOpen;
   };
   static void WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, bool first);
   static void WriteContent(RXMLOut& out, RGUIControl* content, Page& page, bool& added);
-  // The picture in its "div" (id "container") with the style, escaped as
-  // an SVG file is (map texts stay text in the page). Its streamed
-  // elements are not copied into the page's text: the file gets them at
-  // `pictureAt` (WritePage).
+  // The picture's "div" (id "container") with the style, empty: the
+  // picture goes into it when the file is written (WritePage).
   static void PlacePicture(RXMLOut& out, Page& page, const char16_t* style);
-  // The page's text into the file, the picture's streamed elements in
-  // their place; false when a write fails.
-  static bool WritePage(class RXMLFileSink& sink, std::string& body, Page& page);
+  // The head element: the fixed CSS, the pan-and-zoom script with a
+  // picture, the metas, the @font-face rules of `fonts` when fonts are
+  // embedded and the keywords.
+  static void MakeHead(RXMLTag& head, const RColorRGBA& background, bool withPicture,
+                       bool withOutline, bool embedFonts, const std::set<std::u16string>& fonts,
+                       const std::u16string& keywords);
 };

@@ -36,6 +36,11 @@ class RXMLFileSink {
   // from `offset`, copied without passing through memory where the system
   // can; false as Flush.
   bool AppendFile(int source, uint64_t offset, uint64_t size);
+  // The bytes of the text so far (written and buffered), and the
+  // temporary file they go to, open for reading (-1 when none): a part of
+  // it can be appended to another sink.
+  uint64_t Size() const { return m_file.Written() + m_buffer.size(); }
+  int Descriptor() const { return m_file.Descriptor(); }
   // Writes what is left and puts the file in place of the target.
   bool Commit();
   // Drops the temporary file.

@@ -365,7 +365,7 @@ bool ReplacementFile::Open(const std::string& target, bool privateToUser) {
   }
   for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
     m_temp = TempNameBeside(m_target);
-    m_fd = open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+    m_fd = open(m_temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                 privateToUser ? 0600 : 0666);
     if (m_fd < 0 && errno != EEXIST) break;
   }

@@ -118,6 +118,10 @@ class ReplacementFile {
   // place, `source` is removed (see PlaceMovedFile).
   bool CommitMove(bool replace, const std::string& source);
   void Discard();
+  // The temporary file, open for reading too (-1 when none), and the bytes
+  // written to it.
+  int Descriptor() const { return m_fd; }
+  uint64_t Written() const { return m_written; }
 
  private:
   // Flushes and closes the temporary file; on failure it is removed.

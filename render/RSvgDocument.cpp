@@ -93,6 +93,7 @@ void RSvgDocument::InitRoot(const RColorRGBA& background) {
   merge->AddNewChild(u"feMergeNode")->SetAttribute(u"in", u"SourceGraphic");
 
   m_embeddedFonts.clear();
+  m_fontsInOrder.clear();
   m_embedFonts = true;
   m_heldChildren = root.GetChildCount();
   ReleaseStreamed();
@@ -159,6 +160,7 @@ std::u16string RSvgDocument::AddFontFaces(const std::u16string& fontName) {
     }
     if (m_embedFonts) style->SetValue(style->GetValue() + FontFaceRule(fontName, data));
     m_embeddedFonts.insert(fontName);
+    m_fontsInOrder.push_back(fontName);
   }
   return fontName + u", Arial";
 }
@@ -199,6 +201,14 @@ void RSvgDocument::StreamFinishedElements(const std::u16string& escapeList) {
                                                               m_escapeList, 0);
 }
 
+void RSvgDocument::StreamFinishedElementsTo(RXMLFileSink& sink, const std::u16string& escapeList) {
+  m_streaming = true;
+  m_sink = &sink;
+  m_escapeList = escapeList;
+  m_writer = std::make_unique<RXMLElementWriter<std::string>>(sink.Buffer(), nullptr, true,
+                                                              m_escapeList, 0);
+}
+
 void RSvgDocument::FlushFinished(RXMLTag* tag) {
   // Only a document's own root has a document; the look-up is for roots.
   if (!tag || tag->GetParent() || !tag->GetDocument()) return;
@@ -219,6 +229,10 @@ void RSvgDocument::FlushChildren() {
     if (!m_writer->Element(*root.GetChildAt(i))) m_streamFailed = true;
   }
   for (uint32_t i = count; i > m_heldChildren; --i) root.DeleteChildAt(i - 1);
+  if (m_sink) {
+    if (m_sink->Buffer().size() >= kStreamBlock && !m_sink->Flush()) m_streamFailed = true;
+    return;
+  }
   if (m_streamed.size() < kStreamBlock) return;
   if (!m_spillTried) {
     m_spillTried = true;

@@ -54,6 +54,11 @@ class RSvgDocument : public RXMLDocument {
   // (FlushFinished), and leave the tree. The style block stays a tag:
   // fonts are added to it to the end.
   void StreamFinishedElements(const std::u16string& escapeList = u"");
+  // The same, the text going straight to the end of `sink` (which must
+  // outlive the streaming) instead of being kept aside: whoever writes the
+  // sink has written what comes before the streamed elements (WritePieces'
+  // head, made in advance) and writes the tail after them.
+  void StreamFinishedElementsTo(RXMLFileSink& sink, const std::u16string& escapeList = u"");
   // Called by the outermost panel drawing into `tag` after each of its
   // children: when `tag` is the root of a streaming document, the root's
   // children are written out. Anything else is left alone. Whoever draws
@@ -89,16 +94,21 @@ class RSvgDocument : public RXMLDocument {
   // The fonts that text written into the document asked for and that
   // could be embedded.
   const std::set<std::u16string>& GetEmbeddedFonts() const { return m_embeddedFonts; }
+  // The same in the order they were first asked for (their rules' order).
+  const std::vector<std::u16string>& FontsInOrder() const { return m_fontsInOrder; }
 
  private:
   void FlushChildren();
 
   std::set<std::u16string> m_embeddedFonts;
+  std::vector<std::u16string> m_fontsInOrder;
   bool m_embedFonts = false;
   bool m_streaming = false;
   bool m_streamFailed = false;
   std::u16string m_escapeList;
   std::unique_ptr<RXMLElementWriter<std::string>> m_writer;
+  // Where the streamed text goes when it is not kept aside.
+  RXMLFileSink* m_sink = nullptr;
   // The root's children that InitRoot made (style and filter): they are
   // written before the streamed ones and never streamed.
   uint32_t m_heldChildren = 0;

@@ -37,14 +37,19 @@ void ForVisibleLines(const RTextRenderMLineMFormat& layout,
   }
 }
 
-// Every non-blank format run of the visible, non-empty lines, in line order.
+bool EveryLine(const RTextLayoutLine&) { return true; }
+
+// Every non-blank format run of the visible, non-empty lines that are
+// wanted, in line order.
 void ForVisibleRuns(const RTextRenderMLineMFormat& layout,
+                    const std::function<bool(const RTextLayoutLine&)>& wanted,
                     const std::function<void(const LineRun&)>& visit) {
   std::vector<RTextFormatSegment> segments;
   layout.GetFormatSegments(segments);
   const std::u16string& text = layout.sText;
   const RTextLayoutBase::LineMap& lines = layout.mpLines;
   ForVisibleLines(layout, [&](uint32_t key, const RTextLayoutLine& line) {
+    if (!wanted(line)) return;
     auto next = lines.upper_bound(key);
     uint32_t end = next == lines.end() ? static_cast<uint32_t>(text.size()) : next->first;
     end = std::min<uint32_t>(end, static_cast<uint32_t>(text.size()));
@@ -136,10 +141,13 @@ void RTextRenderMLineMFormat::ExportSvg(const RRectF& clip, float scale, RXMLTag
   ForLineSprites(*this, clip, scale,
                  [&](RSpritePath& sprite) { sprite.ExportSvg(clip, scale, parent); });
   RXMLTag* group = parent->AddNewChild(u"g");
-  ForVisibleRuns(*this, [&](const LineRun& run) {
+  // A line outside the clip writes nothing: its runs are not measured.
+  const auto lineMeets = [&](const RTextLayoutLine& line) {
+    return Between((line.y + 0.425f) / scale + clip.top, clip.top, clip.bottom);
+  };
+  ForVisibleRuns(*this, lineMeets, [&](const LineRun& run) {
     const float cx = (run.x + run.width * 0.5f) / scale + clip.left;
-    const float cy = (run.line->y + 0.425f) / scale + clip.top;
-    if (!Between(cx, clip.left, clip.right) || !Between(cy, clip.top, clip.bottom)) return;
+    if (!Between(cx, clip.left, clip.right)) return;
     RTextOutput::AppendSvgText(group, run.text, run.x, run.line->y + run.baseline, run.width,
                                StyleOf(*this, run), clip, scale);
   });
@@ -149,7 +157,7 @@ bool RTextRenderMLineMFormat::CanWritePdfText(RPdfImageCache* cache, RPdfDoc doc
   if (!doc) return false;
   Update(false);
   bool encodable = true;
-  ForVisibleRuns(*this, [&](const LineRun& run) {
+  ForVisibleRuns(*this, EveryLine, [&](const LineRun& run) {
     if (!encodable) return;
     const RTextOutput::SvgRunStyle style = StyleOf(*this, run);
     RPdfTextFont font;
@@ -170,7 +178,7 @@ void RTextRenderMLineMFormat::ExportPdf(const RRectF& clip, float scale, RPdfIma
                  [&](RSpritePath& sprite) { sprite.ExportPdf(clip, scale, cache, doc, page); });
   HPDF_Page target = *page;
   const float pageHeight = HPDF_Page_GetHeight(target);
-  ForVisibleRuns(*this, [&](const LineRun& run) {
+  ForVisibleRuns(*this, EveryLine, [&](const LineRun& run) {
     const RTextOutput::SvgRunStyle style = StyleOf(*this, run);
     RPdfTextFont font;
     std::string bytes;

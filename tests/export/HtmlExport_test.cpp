@@ -280,6 +280,33 @@ TEST_F(HtmlExportTest, FontsEmbeddedOnceExceptArialAndCjk) {
   EXPECT_EQ(Count(Page(3, true, false), "@font-face"), 0u);
 }
 
+// The head and the picture's start name the fonts the picture's texts use,
+// known only once it is drawn; the picture is drawn into the file after
+// them as the fonts are guessed (first from the outline's texts, whose
+// font the picture here leaves out). Either way the page is the same.
+TEST_F(HtmlExportTest, ThePageIsTheSameWhetherThePicturesFontsWereGuessedOrNot) {
+  RGUIVevoMapNode* node = Titled(u"Fonts");
+  Titled(u"again", node);
+  for (const bool embed : {true, false}) {
+    SCOPED_TRACE(embed);
+    // A canvas whose picture was not drawn before: guessed from the outline.
+    RGUIPanel* const canvas = menu->pCanvas;
+    RGUIPanel other(true);
+    menu->pCanvas = &other;
+    Page(2, true, embed);
+    menu->pCanvas = canvas;
+    const std::string guessed = Page(4, true, embed);
+    const std::string known = Page(4, true, embed);
+    const size_t svg = guessed.find("<svg ");
+    ASSERT_NE(svg, std::string::npos);
+    // The outline's texts name an embedded font, the picture none.
+    EXPECT_NE(guessed.find("font-family:" + N(TitleOf(node)->GetFontName())), std::string::npos);
+    EXPECT_EQ(guessed.find("@font-face", svg), std::string::npos);
+    EXPECT_EQ(Count(guessed, "@font-face"), embed ? 1u : 0u);
+    EXPECT_TRUE(guessed == known);
+  }
+}
+
 TEST_F(HtmlExportTest, DeadEditorStillWritesThePage) {
   Titled(u"Gone");
   auto* dead = new RGUIVevoMapEditor(nullptr, false, true);
