@@ -482,8 +482,9 @@ TEST_F(MapDrawingTest, ATitleUnderFillsMetAfterManyNestedOnesIsLeftOut) {
       // Opaque fills nested in one another, more than the occlusion keeps,
       // the smallest on top: each is taken in when it is met.
       const int nested = int(RVevoMapNodeOcclusion::kMaxCovers) + 4;
+      // Steps sized so that the largest stays clear of the nodes above.
       for (int i = nested; i > 0; --i) {
-        const float half = 10.0f * float(i);
+        const float half = 200.0f * float(i) / float(nested);
         Node(nullptr, 200 - half, 200 - half, 2 * half, 2 * half, i % 2 ? kBlue : kGroupFill);
       }
       Settle(2);
@@ -528,14 +529,16 @@ TEST_F(MapDrawingTest, APileUnderItsWiderEndsIsDrawnOnceItsOutlineNoLongerMoves)
       seed = seed * 1664525u + 1013904223u;
       pileNode(400 + float(seed >> 8) / float(1 << 24) * 100);
     }
-    for (int i = narrow; i > 0; --i) pileNode(300 + 2 * float(i));
+    // All narrower than the narrowest wide one, however many covers are kept.
+    for (int i = narrow; i > 0; --i) pileNode(300 + 90 * float(i) / float(narrow));
     // Other nodes over the map, each of its own outline, met first.
     for (int i = 0; i < 6; ++i) Node(nullptr, 100 + 150 * float(i), 500, 100, 40, kBlue);
     Settle(2);
     const auto [all, p] = DrawAllThenOccluded();
     Save(p, "PileUnderWiderEnds_" + Name(skin));
-    // Before, every node past the kept covers was drawn.
-    EXPECT_LE(canvas->GetLastDrawnChildCount(), size_t(kWide) * 4 / 5 + 6);
+    // Before, every node past the kept covers was drawn; the narrow ones and
+    // the others are drawn either way.
+    EXPECT_LE(canvas->GetLastDrawnChildCount(), size_t(kWide) * 4 / 5 + size_t(narrow) + 6);
     int inside = 0, most = 0;
     for (int y = 0; y < int(sheetHeight); ++y) {
       for (int x = 0; x < int(sheetWidth); ++x) {
