@@ -153,6 +153,13 @@ BenchMaps::Map& MapOf(int count, bool varied) {
     } else {
       BenchMaps::Build(*slot, count);
     }
+    // The map in a window's editor, as the program exports it: a canvas
+    // without a size has no extent, and its picture an empty view box.
+    slot->editor->SetSize(1200, 800);
+    slot->editor->GetCanvas()->SetSize(1200, 800);
+    // The varied map too takes the curved tree (its free-form nodes would
+    // otherwise hold their sub-nodes on one spot).
+    BenchMaps::LayOut(*slot);
   }
   return *slot;
 }
