@@ -111,15 +111,20 @@
 // map takes it too) in a 1,200 x 800 editor: the picture has one text
 // element a title run (1,000, 10,000 and 50,000 on the three maps; the
 // varied map 12,151 in 9,799 titles, those of collapsed branches not
-// drawn), every title's text, and passes xmllint. Same outline bytes.
+// drawn), every title's text, and passes xmllint. TXT, XML, OPML and the
+// outline page are the same bytes at 1,000 and 10,000 (the varied map's
+// outline page differs in its boxes' colours: not traced).
 // Figures with real titles (Release; median / fastest of 5, wall; load
 // 0.5 to 1.7 on 8 cores, the CPU times 10 % to 20 % below):
 //   TXT          10,000: 9.7 / 9.7 ms (goal 50);   50,000: 40 / 40 (4.1x)
 //   XML          10,000: 10.5 / 10.5 (goal 150);   50,000: 47 / 47 (4.5x)
 //   OPML         10,000: 22 / 22 (goal 150);       50,000: 103 / 101 (4.6x)
 //   HTML outline 10,000: 45 / 41 (goal 500);       50,000: 230 / 211
-//                (5.1x / 5.2x: goal < 5x missed; the map without title
-//                layouts, same run: 43 -> 180, 4.2x)
+//                (5.1x / 5.2x: goal < 5x missed). Interleaved with the
+//                earlier build (three runs each, load 1.5): 10,000 the
+//                same (44-47 ms); 50,000 217-227 against 181-214 ms (4.9x
+//                to 5.1x against 4.1x to 4.6x) for the same bytes (not
+//                traced; the map now holds its titles' layouts in memory)
 //   HTML with picture 10,000: 656 / 591 ms (goal 1.5 s: met);
 //                     50,000: 3,409 / 2,653 ms (5.2x / 4.5x; at load 6
 //                     to 13: 748 / 567 -> 4,075 / 2,973, 5.4x / 5.2x);
