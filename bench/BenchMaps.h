@@ -153,18 +153,22 @@ inline void ArrangeFromRoot(Map& map) {
 // The program as far as a map's layout needs it, for one scope: this
 // thread its main thread and an application started (without them a text
 // box's size change never reaches its item, which keeps its node at the
-// smallest size); the messages posted meanwhile are delivered, as the next
-// frame would, and what was registered before is given back after.
+// smallest size). Where no application had started, the messages posted
+// meanwhile are delivered, as the next frame would, and what was
+// registered before is given back after.
 class StartedProgram : public RAppInterface {
  public:
   StartedProgram()
       : m_app(RAppInterface::Get()), m_mainThread(RDevice::GetMainThreadId()) {
     RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
-    if (!RAppInterface::IsStarted()) RAppInterface::Register(this);
+    m_own = !RAppInterface::IsStarted();
+    if (m_own) RAppInterface::Register(this);
   }
   ~StartedProgram() override {
-    RInput::DeliverQueuedMessages();
-    RAppInterface::Register(m_app);
+    if (m_own) {
+      RInput::DeliverQueuedMessages();
+      RAppInterface::Register(m_app);
+    }
     RDevice::SetMainThreadId(m_mainThread);
   }
   StartedProgram(const StartedProgram&) = delete;
@@ -178,6 +182,7 @@ class StartedProgram : public RAppInterface {
  private:
   RAppInterface* m_app;
   uint64_t m_mainThread;
+  bool m_own = false;
 };
 
 // Every node text box grows with its text within the limits a read gives
