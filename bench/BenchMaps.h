@@ -7,8 +7,9 @@
 //   free-form), directions 1 to 6, and 5 % collapsed, 3 % grouped, 2 % with
 //   notes and 1 % with a cross-link;
 // - BuildChain: every node the one sub-node of the node before it;
-// - LayOut: a built map laid out as a user's saved map is: a curved tree
-//   left and right of the root, every node where the layout puts it;
+// - LayOut: a built map laid out as a user's saved map is: every title
+//   sized by its text and every node by its content, a curved tree left
+//   and right of the root, every node where the layout puts it;
 // - BuildStacked: Build's tree with every node at the origin, as a map
 //   read without positions stands, and the canvas's background written
 //   without opacity, which a read repairs (so that opening it writes its
