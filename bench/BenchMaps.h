@@ -7,8 +7,9 @@
 //   free-form), directions 1 to 6, and 5 % collapsed, 3 % grouped, 2 % with
 //   notes and 1 % with a cross-link;
 // - BuildChain: every node the one sub-node of the node before it;
-// - LayOut: a built map laid out as a user's saved map is: a curved tree
-//   left and right of the root, every node where the layout puts it;
+// - LayOut: a built map laid out as a user's saved map is: every title
+//   sized by its text and every node by its content, a curved tree left
+//   and right of the root, every node where the layout puts it;
 // - BuildStacked: Build's tree with every node at the origin, as a map
 //   read without positions stands, and the canvas's background written
 //   without opacity, which a read repairs (so that opening it writes its
@@ -38,15 +39,20 @@
 #include "BenchTitles.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RBackgroundTask.h"
+#include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RAppInterface.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RInput.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RAnimation.h"
 #include "gui/content/RGUIImageView.h"
 #include "render/RFont.h"
 #include "render/RPngWriter.h"
 #include "styles/RThemeStyles.h"
+#include "render/RTextLayoutKinds.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "text/RTextSetup.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -145,11 +151,68 @@ inline void ArrangeFromRoot(Map& map) {
   RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
 }
 
+// The program as far as a map's layout needs it, for one scope: this
+// thread its main thread and an application started (without them a text
+// box's size change never reaches its item, which keeps its node at the
+// smallest size). Where no application had started, the messages posted
+// meanwhile are delivered, as the next frame would, and what was
+// registered before is given back after.
+class StartedProgram : public RAppInterface {
+ public:
+  StartedProgram()
+      : m_app(RAppInterface::Get()), m_mainThread(RDevice::GetMainThreadId()) {
+    RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
+    m_own = !RAppInterface::IsStarted();
+    if (m_own) RAppInterface::Register(this);
+  }
+  ~StartedProgram() override {
+    if (m_own) {
+      RInput::DeliverQueuedMessages();
+      RAppInterface::Register(m_app);
+    }
+    RDevice::SetMainThreadId(m_mainThread);
+  }
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  bool IsAppStarted() const override { return true; }
+  bool IsMainLoopInitialized() const override { return true; }
+  bool HandleInputEvent(const RInputEvent*) override { return false; }
+  void OpenFile(const std::u16string&) override {}
+  RInput* GetReceiver() override { return nullptr; }
+
+ private:
+  RAppInterface* m_app;
+  uint64_t m_mainThread;
+  bool m_own = false;
+};
+
+// Every node text box grows with its text within the limits a read gives
+// one that stored none (the titles Build sets are bare text boxes, which
+// keep the size they were made with: none).
+inline void GrowTextsAsRead(Map& map) {
+  constexpr int kTextType = 42;
+  constexpr int kSizeChanged = 4044;
+  for (RGUIVevoMapNode* node : map.nodes) {
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      RGUIControl* item = node->GetChild(i);
+      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+      RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(item)->GetContent();
+      if (!content || content->ctControlType != kTextType) continue;
+      auto* text = static_cast<RGUIEditTextMultiline*>(content);
+      if (!text->GetLayout().bGrowControlWithText)
+        text->SetSizeLimits(true, kSizeChanged, 50, 801, 20, 801, 500, false);
+    }
+  }
+}
+
 // The editor's layout with its geometry passes: each node's content laid
-// out and its size taken from it (what the node's frame step does), the
-// layout, then every node, item and line where the layout put it, as the
-// frame's updates leave them.
+// out and its size taken from it (what the node's frame step does: a
+// title's new size reaches its item, the node's content layout sizes the
+// node), the layout, then every node, item and line where the layout put
+// it, as the frame's updates leave them.
 inline void LayOut(Map& map) {
+  StartedProgram program;
+  GrowTextsAsRead(map);
   auto update = [&] {
     for (RGUIVevoMapNode* node : map.nodes) {
       node->Update();

@@ -100,6 +100,41 @@
 // walked for each line's elements (2x-3x its share at 10,000), the cache
 // misses of a map five times larger, the kernel's page copies and the
 // commit's flush, which the disk's load decides.
+// Every figure above was taken on maps whose titles had no size and drew
+// nothing: the maps were never laid out, and BenchMaps::LayOut did not
+// size a title either (a title Build sets is a bare text box that does not
+// grow, and without a main thread and a started application its size
+// never reached its item), so every node stood 25 x 25 and the picture
+// held no title text (an empty group a title, a view box of 0 x 0). The
+// maps are now laid out as the program lays out a map it read (titles
+// sized by their text, nodes by their titles, the curved tree; the varied
+// map takes it too) in a 1,200 x 800 editor: the picture has one text
+// element a title run (1,000, 10,000 and 50,000 on the three maps; the
+// varied map 12,151 in 9,799 titles, those of collapsed branches not
+// drawn), every title's text, and passes xmllint. TXT, XML, OPML and the
+// outline page are the same bytes at 1,000 and 10,000 (the varied map's
+// outline page differs in its boxes' colours: not traced).
+// Figures with real titles (Release; median / fastest of 5, wall; load
+// 0.5 to 1.7 on 8 cores, the CPU times 10 % to 20 % below):
+//   TXT          10,000: 9.7 / 9.7 ms (goal 50);   50,000: 40 / 40 (4.1x)
+//   XML          10,000: 10.5 / 10.5 (goal 150);   50,000: 47 / 47 (4.5x)
+//   OPML         10,000: 22 / 22 (goal 150);       50,000: 103 / 101 (4.6x)
+//   HTML outline 10,000: 45 / 41 (goal 500);       50,000: 230 / 211
+//                (5.1x / 5.2x: goal < 5x missed). Interleaved with the
+//                earlier build (three runs each, load 1.5): 10,000 the
+//                same (44-47 ms); 50,000 217-227 against 181-214 ms (4.9x
+//                to 5.1x against 4.1x to 4.6x) for the same bytes (not
+//                traced; the map now holds its titles' layouts in memory)
+//   HTML with picture 10,000: 656 / 591 ms (goal 1.5 s: met);
+//                     50,000: 3,409 / 2,653 ms (5.2x / 4.5x; at load 6
+//                     to 13: 748 / 567 -> 4,075 / 2,973, 5.4x / 5.2x);
+//                     without title text (earlier build, same run):
+//                     301 -> 1,462 ms
+//   varied 10,000: TXT 8.4, XML 9.2, OPML 24, outline 43, picture 859 ms
+//   heap above the map a node: TXT 79 B, XML and OPML 158 B, HTML outline
+//   666 B (878 B at 50,000, 1.1 KB varied), HTML with picture 1.1 KB
+//   (880 B at 50,000, 1.7 KB varied; 7.4 KB at 1,000, where the first
+//   picture's fixed cost weighs); the page 4.9 KB a node (3.5 before).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -153,6 +188,13 @@ BenchMaps::Map& MapOf(int count, bool varied) {
     } else {
       BenchMaps::Build(*slot, count);
     }
+    // The map in a window's editor, as the program exports it: a canvas
+    // without a size has no extent, and its picture an empty view box.
+    slot->editor->SetSize(1200, 800);
+    slot->editor->GetCanvas()->SetSize(1200, 800);
+    // The varied map too takes the curved tree (its free-form nodes would
+    // otherwise hold their sub-nodes on one spot).
+    BenchMaps::LayOut(*slot);
   }
   return *slot;
 }
