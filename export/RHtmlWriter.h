@@ -70,7 +70,7 @@ class RHtmlWriter {
   static void WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, bool first);
   static void WriteContent(RXMLOut& out, RGUIControl* content, Page& page, bool& added);
   // The picture's "div" (id "container") with the style, empty: the
-  // picture goes into it when the file is written (WritePage).
+  // picture is drawn into it as the file is written (Write).
   static void PlacePicture(RXMLOut& out, Page& page, const char16_t* style);
   // The head element: the fixed CSS, the pan-and-zoom script with a
   // picture, the metas, the @font-face rules of `fonts` when fonts are
