@@ -62,8 +62,6 @@ bool IsInsideNewMapWizard(const RGUIControl* control) {
   return false;
 }
 
-// The node control with a copy of every content wrapper (and its content);
-// no sub-nodes, lines or cross-links.
 // A clone is made with DPI scaling on and copies a text box's text
 // settings but not the flags it has as a panel: a content text box keeps
 // its source's, or a copied title (made without DPI scaling, without a
@@ -86,6 +84,8 @@ void KeepTextBoxFlags(RGUIControl& item, const RGUIControl& source) {
   }
 }
 
+// The node control with a copy of every content wrapper (and its content);
+// no sub-nodes, lines or cross-links.
 RGUIVevoMapNode* CloneNodeWithContent(const RGUIVevoMapNode* source) {
   auto* clone = static_cast<RGUIVevoMapNode*>(RGUIControl::Clone(source));
   if (!clone) return nullptr;

@@ -18,8 +18,8 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeGroupingInfo.h"
-#include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapContentInsertion.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
