@@ -19,6 +19,7 @@
 #include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/core/RGUICheckBox.h"
 #include "support/ImageProbe.h"
+#include "vevomap/editor/RVevoMapLayout.h"
 
 namespace {
 
@@ -283,10 +284,12 @@ TEST_F(HtmlExportTest, FontsEmbeddedOnceExceptArialAndCjk) {
 // The head and the picture's start name the fonts the picture's texts use,
 // known only once it is drawn; the picture is drawn into the file after
 // them as the fonts are guessed (first from the outline's texts, whose
-// font the picture here leaves out). Either way the page is the same.
+// font the picture here leaves out: the one title is under a collapsed
+// node, which the picture does not draw). Either way the page is the same.
 TEST_F(HtmlExportTest, ThePageIsTheSameWhetherThePicturesFontsWereGuessedOrNot) {
-  RGUIVevoMapNode* node = Titled(u"Fonts");
-  Titled(u"again", node);
+  RGUIVevoMapNode* top = Titled(u"");
+  RGUIVevoMapNode* node = Titled(u"Fonts", top);
+  RVevoMapLayout::Collapse(top);
   for (const bool embed : {true, false}) {
     SCOPED_TRACE(embed);
     // A canvas whose picture was not drawn before: guessed from the outline.

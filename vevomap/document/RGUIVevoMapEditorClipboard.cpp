@@ -3,6 +3,7 @@
 // job that puts the clipboard's media into its folders, the node's two
 // clipboard operations, and the delete of a node, which shares the cut's
 // removal. Every walk keeps its own stack.
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
@@ -37,6 +38,7 @@ constexpr int kNodeDeleted = 7035;
 constexpr int kBranchPasted = 7036;
 // The new-map wizard: inside it the copy runs at once.
 constexpr int kNewMapWizardType = 70;
+constexpr int kMultilineTextType = 42;
 // A pasted copy animates this far away from its source.
 constexpr float kPasteOffset = 200.0f;
 constexpr float kLabelToolBarScale = 0.66f;
@@ -60,6 +62,28 @@ bool IsInsideNewMapWizard(const RGUIControl* control) {
   return false;
 }
 
+// A clone is made with DPI scaling on and copies a text box's text
+// settings but not the flags it has as a panel: a content text box keeps
+// its source's, or a copied title (made without DPI scaling, without a
+// panel background) would show and be written unlike its source.
+void KeepTextBoxFlags(RGUIControl& item, const RGUIControl& source) {
+  const int count = std::min(item.GetChildCount(), source.GetChildCount());
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* copy = item.GetChild(i);
+    const RGUIControl* from = source.GetChild(i);
+    if (!copy || !from || copy->ctControlType != kMultilineTextType ||
+        from->ctControlType != kMultilineTextType)
+      continue;
+    auto* box = static_cast<RGUIEditTextMultiline*>(copy);
+    const auto* original = static_cast<const RGUIEditTextMultiline*>(from);
+    box->bUseDPI = original->bUseDPI;
+    // The panel's own flag: the text box's setter follows its edit
+    // background, which the copy already took.
+    box->RGUIPanel::SetShowBackground(original->GetShowBackground());
+    box->SetShowVScrollOnlyWhileScrolling(original->GetShowVScrollOnlyWhileScrolling());
+  }
+}
+
 // The node control with a copy of every content wrapper (and its content);
 // no sub-nodes, lines or cross-links.
 RGUIVevoMapNode* CloneNodeWithContent(const RGUIVevoMapNode* source) {
@@ -74,6 +98,7 @@ RGUIVevoMapNode* CloneNodeWithContent(const RGUIVevoMapNode* source) {
     RGUIControl* copy = RGUIControl::Clone(child);
     if (!copy) continue;
     CloneChildrenInto(*copy, *child);
+    KeepTextBoxFlags(*copy, *child);
     clone->AddChild(copy);
   }
   // After the appends, which reset the range.

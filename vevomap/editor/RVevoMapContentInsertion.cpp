@@ -208,21 +208,7 @@ RGUIEditTextMultiline* FindTitle(const RGUIVevoMapNode* node) {
 RGUIControl* AddText(RGUIVevoMapNode* node, const std::u16string& text, bool inside,
                      bool select, bool title) {
   RGUIVevoMapEditor* editor = LiveEditor(node);
-  auto* box = new RGUIEditTextMultiline(false);
-  box->SetSizeLimits(true, kTextSizeChanged, 50, 801, 20, 801, 500, true);
-  box->SetSignificance(title ? kTitleSignificance : kBodySignificance);
-  box->SetFormatButtonOptions(true, editor ? editor->colorPresets[4].get() : nullptr,
-                              editor ? editor->colorPresets[5].get() : nullptr,
-                              editor ? editor->colorPresets[3].get() : nullptr, 1, 0.66f);
-  box->SetContentMargins(2, 2);
-  if (title) box->SetAlignment(1);
-  box->SetTextHeight(title ? kTitleTextHeight : kTextHeight);
-  box->SetText(text.c_str());
-  box->SetTextColor(!editor ? kDefaultTextColour
-                    : title ? editor->themeStyle.cTitleText
-                            : editor->themeStyle.cBodyText);
-  box->SetShowBackground(false);
-  if (!title) box->RequestSnapshot(1.0f, 500);
+  RGUIEditTextMultiline* box = RVevoMapContentInsertion::MakeTextBox(editor, text, title);
   RGUIVevoMapNodeChild* item = AppendItem(node, box, inside, false);
   RGUIVevoMapNodeChild::SetTextNotifications(box, RGUIVevoMapNodeChild::kTextIds, item);
   SettleItem(node, item, inside, 0, 0, 0, 0, title, title ? kTitleCreated : kBodyTextCreated);
@@ -239,6 +225,27 @@ RGUIControl* AddText(RGUIVevoMapNode* node, const std::u16string& text, bool ins
 }  // namespace
 
 // ---- Texts ----
+
+RGUIEditTextMultiline* RVevoMapContentInsertion::MakeTextBox(RGUIVevoMapEditor* editor,
+                                                             const std::u16string& text,
+                                                             bool title) {
+  auto* box = new RGUIEditTextMultiline(false);
+  box->SetSizeLimits(true, kTextSizeChanged, 50, 801, 20, 801, 500, true);
+  box->SetSignificance(title ? kTitleSignificance : kBodySignificance);
+  box->SetFormatButtonOptions(true, editor ? editor->colorPresets[4].get() : nullptr,
+                              editor ? editor->colorPresets[5].get() : nullptr,
+                              editor ? editor->colorPresets[3].get() : nullptr, 1, 0.66f);
+  box->SetContentMargins(2, 2);
+  if (title) box->SetAlignment(1);
+  box->SetTextHeight(title ? kTitleTextHeight : kTextHeight);
+  box->SetText(text.c_str());
+  box->SetTextColor(!editor ? kDefaultTextColour
+                    : title ? editor->themeStyle.cTitleText
+                            : editor->themeStyle.cBodyText);
+  box->SetShowBackground(false);
+  if (!title) box->RequestSnapshot(1.0f, 500);
+  return box;
+}
 
 RGUIControl* RVevoMapContentInsertion::SetTitle(RGUIVevoMapNode* node, const std::u16string& title,
                                                 bool inside, bool select) {

@@ -13,6 +13,7 @@
 #include "vevomap/document/RVevoMapEditorUi.h"
 
 class RGUIControl;
+class RGUIEditTextMultiline;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
 class RGUIVevoMapNodeChild;
@@ -27,6 +28,10 @@ class RVevoMapContentInsertion {
   // ---- Node operations ----
   static RGUIControl* SetTitle(RGUIVevoMapNode* node, const std::u16string& title, bool inside,
                                bool select);
+  // A text box as a typed title (true) or body text is made, growing with
+  // its text, not yet in a node.
+  static RGUIEditTextMultiline* MakeTextBox(RGUIVevoMapEditor* editor, const std::u16string& text,
+                                            bool title);
   static RGUIControl* AddBodyText(RGUIVevoMapNode* node, const std::u16string& text, bool inside,
                                   bool select);
   static RGUIControl* AddImageFromMapFolder(RGUIVevoMapNode* node, const std::u16string& path,

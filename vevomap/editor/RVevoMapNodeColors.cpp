@@ -18,6 +18,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeGroupingInfo.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 
@@ -198,12 +199,16 @@ void RVevoMapNodeAppearance::SetTitleText(RGUIVevoMapNode* node, const std::u16s
   if (!node) return;
   RGUIVevoMapNodeChild* item = FindTitleItem(node);
   RGUIEditTextMultiline* title = item ? WrappedText(item) : nullptr;
-  if (!title) {
-    title = new RGUIEditTextMultiline(node->bUseDPI);
-    title->SetSignificance(kTitleSignificance);
+  const bool made = !title;
+  if (made) {
+    // Made as a typed title is: a bare text box would never take the size
+    // of its text, and the node would show no title until reopened. The
+    // caller records and lays out, as before.
+    title = RVevoMapContentInsertion::MakeTextBox(LiveEditor(node), text, true);
     auto* wrapper = new RGUIVevoMapNodeChild(title, node->GetEditor(), node->bUseDPI);
     node->AddChild(wrapper, 0);
     wrapper->SetEditor(node->GetEditor());
+    RGUIVevoMapNodeChild::SetTextNotifications(title, RGUIVevoMapNodeChild::kTextIds, wrapper);
   }
   title->SetText(text.c_str());
   if (format) {
@@ -212,6 +217,10 @@ void RVevoMapNodeAppearance::SetTitleText(RGUIVevoMapNode* node, const std::u16s
     // the text stays the node's title.
     title->SetSignificance(kTitleSignificance);
   }
+  // A new title takes the size of its formatted text now, as a typed one
+  // does when made: a map whose canvas has nothing else to lay out would
+  // leave it at its smallest size.
+  if (made) title->Update();
   node->Invalidate();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/RAppClock.h"
+#include "foundation/RDevice.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/content/RGUITreeView.h"
 #include "gui/core/RGUISlideInDock.h"
@@ -32,6 +33,9 @@ class EditorFrameTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
+    // The program's frames run on its main thread: only there does a
+    // growing title tell its item its size.
+    RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
     KeepStartedJobs();
     screen = new RGUIVevoMapEditor(nullptr, true, true);
     root->AddChild(screen);
@@ -41,6 +45,7 @@ class EditorFrameTest : public MapTest {
     KeptJobs().clear();
     RBackgroundTasks::SetStarter(nullptr);
     MapTest::TearDown();
+    RDevice::SetMainThreadId(0);
   }
 
   // One frame of the program: the clock moves on, posts are delivered,

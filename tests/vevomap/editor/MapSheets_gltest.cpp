@@ -278,7 +278,7 @@ TEST_F(MapSheetsTest, SixDirectionsOfATreeAndOfAList) {
       {3, "Left", {0.8f, 0.85f}, {0.45f, 0.3f}},
       {4, "Right", {0.1f, 0.05f}, {0.45f, 0.3f}},
       {5, "Up-Down", {0.45f, 0.3f}, {0.45f, 0.25f}},
-      {6, "Left-Right", {0.38f, 0.22f}, {0.45f, 0.3f}},
+      {6, "Left-Right", {0.33f, 0.22f}, {0.45f, 0.3f}},
   };
   struct Family {
     int type;

@@ -3,12 +3,14 @@
 // map; the pick modes; grouping colours on light and dark canvases; node
 // colours read back by target role, also for a node without a shadow.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CommandTestSupport.h"
+#include "foundation/RDevice.h"
 #include "foundation/RunSevenZip.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUIButton.h"
@@ -25,9 +27,11 @@
 #include "styles/RThemeTables.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeCommands.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
+#include "vevomap/editor/RVevoMapSelection.h"
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "tests/vevomap/document/MapTestSupport.h"
@@ -53,6 +57,30 @@ class NodeCommandsTest : public EditorCommandTest {
   bool Group(int id, RGUIControl* sender = nullptr, void* data1 = nullptr,
              void* data2 = nullptr) {
     return RVevoMapNodeCommands::OnCommand(editor, id, sender, data1, data2);
+  }
+
+  // Frames until no node or item changed its size over a frame (the bound
+  // only a failure reaches).
+  void Settled() {
+    auto sizes = [this] {
+      std::vector<float> out;
+      for (int i = 0; i < canvas->GetChildCount(); ++i) {
+        const RGUIControl* c = canvas->GetChild(i);
+        out.insert(out.end(), {c->iWidth, c->iHeight});
+        for (int k = 0; k < c->GetChildCount(); ++k)
+          out.insert(out.end(), {c->GetChild(k)->iWidth, c->GetChild(k)->iHeight});
+      }
+      return out;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<float> last = sizes();
+    while (std::chrono::steady_clock::now() < limit) {
+      Frames(1);
+      std::vector<float> now = sizes();
+      if (now == last) return;
+      last = std::move(now);
+    }
+    ADD_FAILURE() << "the map did not settle";
   }
 
   // A root with two sub-nodes, the first selected; shapes with sprites.
@@ -457,6 +485,55 @@ TEST_F(NodeCommandsTest, TheDialogAnswerAddsACloneOfTheLastSubNodeTitledAsTyped)
   EXPECT_EQ(third->GetSubNode(0)->cBackgroundColor, third->cBackgroundColor);
   EXPECT_EQ(std::u16string(third->GetSubNode(0)->GetNodeTitleControl()->GetText()), u"Below");
   EXPECT_TRUE(editor->IsModified());
+}
+
+// A node without a title gets one made as a typed one is: it takes the
+// size of its text at once and its item with it, whichever way it
+// came (the new-node dialog's answer on a clone without a title, or every
+// title of a laid-out map set at once). Frames run on the main thread, as
+// the program's do: a title tells its item its size only there.
+TEST_F(NodeCommandsTest, ANodeWithoutATitleGetsOneThatGrowsAsATypedTitle) {
+  const std::u16string text = u"A title that takes room";
+  const struct {
+    const char* name;
+    std::function<RGUIVevoMapNode*(NodeCommandsTest&, RGUIVevoMapNode*)> titled;
+  } ways[] = {
+      {"dialog answer",
+       [&text](NodeCommandsTest& t, RGUIVevoMapNode* bare) -> RGUIVevoMapNode* {
+         t.Select(bare);
+         EXPECT_TRUE(t.Send(6004));
+         EXPECT_TRUE(t.Group(10000, nullptr, const_cast<char16_t*>(text.c_str())));
+         return bare->GetSubNodeCount() == 1 ? bare->GetSubNode(0) : nullptr;
+       }},
+      {"all titles",
+       [&text](NodeCommandsTest& t, RGUIVevoMapNode* bare) {
+         RVevoMapSelection::SetAllTitles(t.editor, text, text);
+         return bare;
+       }},
+  };
+  RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    editor->ClearDocument(false);
+    RGUIVevoMapNode* bare = Node(100, 100, 120, 40);
+    Settled();
+    RGUIVevoMapNode* node = way.titled(*this, bare);
+    ASSERT_NE(node, nullptr);
+    RGUIVevoMapNode* typed = Node(400, 500, 120, 40);
+    RVevoMapContentInsertion::SetTitle(typed, text, true, false);
+    Settled();
+    RGUIControl* title = node->GetNodeTitleControl();
+    RGUIControl* typedTitle = typed->GetNodeTitleControl();
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(typedTitle, nullptr);
+    EXPECT_GT(typedTitle->iWidth, 50);
+    EXPECT_EQ(title->iWidth, typedTitle->iWidth);
+    EXPECT_EQ(title->iHeight, typedTitle->iHeight);
+    // Its item, which the node lays out, is as large as the text.
+    EXPECT_EQ(title->parent->iWidth, title->iWidth);
+    EXPECT_EQ(title->parent->iHeight, title->iHeight);
+  }
+  RDevice::SetMainThreadId(0);
 }
 
 // ---- Duplicating, resizing ----
