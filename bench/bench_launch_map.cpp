@@ -536,6 +536,19 @@
 //   final pictures of the 2,000- and 20,000-node piles and of the 1,000-
 //   and 10,000-node trees, Day and Night, byte for byte those of main.
 //   Fewer layers (64) change the 2,000-node pile's left end by 6 levels.
+// Then the home screen's peak memory, 7 MiB above its resident size at
+// rest: at the peak (the loading's last frame) 4.4 MiB of the start-up
+// heap's fill that start-up never took (24 MiB filled; the heap reached
+// 19.4-20.3 MiB by the home screen) and 3.8 MiB of the embedded assets'
+// pages the start had read (every image's header, the fonts' tables, the
+// language table), both let go only once the home screen had drawn. The
+// fill is now 20 MiB, and the pages read go once the application has
+// started (those read again come back). Five runs each, interleaved, load
+// 13-26 on 8 cores:
+//   home screen   peak RSS 124.8-125.4 -> 118.1-118.7 MiB (resident at the
+//                 end 118.0-118.2 -> 117.9-118.2); the home frame's main
+//                 thread 17.9-19.2 -> 16.4-19.5 ms
+//   final pictures, Day and Night, byte for byte the same.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
