@@ -555,10 +555,10 @@
 //   with its LLVM, by the flags their own openers use) opened on a thread
 //   started with the process, so that the context finds them loaded. The
 //   window's making fell from 80 to 53 ms, but the dynamic loader holds
-//   one lock through a whole open: the main thread waited for it at the
-//   window library's first open of its own (and, started earlier, already
-//   at the start-up work's thread), 43 ms, and reached the window 8 ms
-//   later than without. Five pairs at load 3-7: final picture 0.484 /
+//   one lock through a whole open: the main thread waited 43 ms for it, at
+//   the window library's first open of its own (or, with the thread
+//   started before the start-up work's, before the window library began),
+//   and reached the window 8 ms later than without. Five pairs at load 3-7: final picture 0.484 /
 //   0.569 -> 0.492 / 0.538 s (min / median: no gain beyond the spread), peak
 //   RSS +0.5 MiB. Only the window library's own opens after the driver's
 //   would let the two overlap, and those are inside its initialisation.
