@@ -548,7 +548,13 @@
 //   home screen   peak RSS 124.8-125.4 -> 118.1-118.7 MiB (resident at the
 //                 end 118.0-118.2 -> 117.9-118.2); the home frame's main
 //                 thread 17.9-19.2 -> 16.4-19.5 ms
-//   final pictures, Day and Night, byte for byte the same.
+//   final pictures, Day and Night, byte for byte the same. The main
+//   thread's page faults to the home screen (two launches each, fill of 20,
+//   22 and 24 MiB): 5,232-5,251, 5,249-5,250 and 5,235-5,273, peak 118.4,
+//   120.4-120.7 and 122.6 MiB. bench_home_screen's start, made inside the
+//   benchmark's own process, reaches some 1.2 MiB further: there the main
+//   thread takes ~300 more faults with 20 MiB (4,060-4,111 -> 4,372-4,410);
+//   letting go of the read pages alone takes none.
 // Tried for the home screen's final picture, not kept (one launch traced
 // with marks, then five interleaved pairs):
 //   the driver's libraries (the GL dispatch library, then Mesa's DRI driver
