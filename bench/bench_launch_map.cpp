@@ -564,23 +564,26 @@
 //   one lock through a whole open: the main thread waited 43 ms for it, at
 //   the window library's first open of its own (or, with the thread
 //   started before the start-up work's, before the window library began),
-//   and reached the window 8 ms later than without. Five pairs at load 3-7: final picture 0.484 /
-//   0.569 -> 0.492 / 0.538 s (min / median: no gain beyond the spread), peak
-//   RSS +0.5 MiB. Only the window library's own opens after the driver's
-//   would let the two overlap, and those are inside its initialisation.
-//   the fade's frames at the time a step asks for (not on the active
-//   pace's 16 ms grid), with steps a few milliseconds out of step folded
-//   into the frames of the fade that ends last: that fade's steps 30 ms
-//   apart (its last step 330-336 ms after it began, against 345-352), but
-//   the final picture minus the home step unchanged within the spread at
-//   load 15-38 (0.329-0.350 -> 0.340-0.355 s), one more frame.
-// What sets the home screen's final picture: the fades of what it shows,
-// 25 of alpha each 30 ms from the moment each sprite is made. The controls
-// made at the start (their fade's time the clock's 0) take their first step
-// in the home screen's first frame; the library list's back shape is made
-// when the list is first laid out, in the loading's last frame, 7-12 ms
-// before the home screen's first frame, and its eleventh step comes 330 ms
-// after that at the soonest (345-352 on the 16 ms grid).
+//   and reached the window 8 ms later than without. Five pairs at load
+//   3-7: final picture 0.484 / 0.569 -> 0.492 / 0.538 s (min / median: no
+//   gain beyond the spread), peak RSS +0.5 MiB. Only the window library's
+//   own opens done before the driver's would let the two overlap, and
+//   those are inside its initialisation.
+//   The fade's frames drawn at the time a step asks for (not on the active
+//   pace's 16 ms grid), steps a few milliseconds out of step folded into
+//   the frames of the fade that ends last: that fade's steps 30 ms apart
+//   (its last step 330-336 ms after it began, against 345-352), but the
+//   final picture minus the home step unchanged within the spread at load
+//   15-38 (0.329-0.350 -> 0.340-0.355 s), one more frame.
+// What ends last on the home screen: fades, 25 of alpha each 30 ms from
+// the moment each sprite is made. The controls made at the start (before
+// the frame clock runs) take their first step in the home screen's first
+// frame; the library list's back shape is made when the list is first laid
+// out, in the loading's last frame, 7-12 ms before the home screen's first
+// frame, and the last sprite step is its eleventh, 330 ms after that at the
+// soonest (345-352 on the 16 ms grid). Under load that grid sometimes puts
+// the two fades in separate frames (21 frames after the home step instead
+// of 12, before and after the change above).
 // The input method's Compose table (11 ms of the window library's start) is
 // the user's locale's: the window library sets the character type from the
 // environment when the program left it at "C" (under C.UTF-8 the table is
