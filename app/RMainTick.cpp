@@ -12,6 +12,7 @@
 #include "app/RWindowCallbacks.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
+#include "foundation/RAssetRegistry.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFramePhases.h"
 #include "foundation/RMutex.h"
@@ -231,6 +232,11 @@ bool Main_OnResize(int width, int height) {
     ReRegisterSharedControls();
     app->CheckForUpdates();
     app->UpdateViews();
+    // The start has read every image's header, the fonts' tables and the
+    // language table from the embedded assets; let go of those pages now
+    // rather than once the home screen has drawn, where they would sit on
+    // top of the loading's own memory. What is read again comes back.
+    RAssetRegistry::ReleaseReadPages();
   }
   Main_ResetActiveTouches();
   g_initialized.store(true);

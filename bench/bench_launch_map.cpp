@@ -536,6 +536,58 @@
 //   final pictures of the 2,000- and 20,000-node piles and of the 1,000-
 //   and 10,000-node trees, Day and Night, byte for byte those of main.
 //   Fewer layers (64) change the 2,000-node pile's left end by 6 levels.
+// Then the home screen's peak memory, 7 MiB above its resident size at
+// rest: at the peak (the loading's last frame) 4.4 MiB of the start-up
+// heap's fill that start-up never took (24 MiB filled; the heap reached
+// 19.4-20.3 MiB by the home screen) and 3.8 MiB of the embedded assets'
+// pages the start had read (every image's header, the fonts' tables, the
+// language table), both let go only once the home screen had drawn. The
+// fill is now 20 MiB, and the pages read go once the application has
+// started (those read again come back). Five runs each, interleaved, load
+// 13-26 on 8 cores:
+//   home screen   peak RSS 124.8-125.4 -> 118.1-118.7 MiB (resident at the
+//                 end 118.0-118.2 -> 117.9-118.2); the home frame's main
+//                 thread 17.9-19.2 -> 16.4-19.5 ms
+//   final pictures, Day and Night, byte for byte the same. The main
+//   thread's page faults to the home screen (two launches each, fill of 20,
+//   22 and 24 MiB): 5,232-5,251, 5,249-5,250 and 5,235-5,273, peak 118.4,
+//   120.4-120.7 and 122.6 MiB. bench_home_screen's start, made inside the
+//   benchmark's own process, reaches some 1.2 MiB further: there the main
+//   thread takes ~300 more faults with 20 MiB (4,060-4,111 -> 4,372-4,410);
+//   letting go of the read pages alone takes none.
+// Tried for the home screen's final picture, not kept (one launch traced
+// with marks, then five interleaved pairs):
+//   the driver's libraries (the GL dispatch library, then Mesa's DRI driver
+//   with its LLVM, by the flags their own openers use) opened on a thread
+//   started with the process, so that the context finds them loaded. The
+//   window's making fell from 80 to 53 ms, but the dynamic loader holds
+//   one lock through a whole open: the main thread waited 43 ms for it, at
+//   the window library's first open of its own (or, with the thread
+//   started before the start-up work's, before the window library began),
+//   and reached the window 8 ms later than without. Five pairs at load
+//   3-7: final picture 0.484 / 0.569 -> 0.492 / 0.538 s (min / median: no
+//   gain beyond the spread), peak RSS +0.5 MiB. Only the window library's
+//   own opens done before the driver's would let the two overlap, and
+//   those are inside its initialisation.
+//   The fade's frames drawn at the time a step asks for (not on the active
+//   pace's 16 ms grid), steps a few milliseconds out of step folded into
+//   the frames of the fade that ends last: that fade's steps 30 ms apart
+//   (its last step 330-336 ms after it began, against 345-352), but the
+//   final picture minus the home step unchanged within the spread at load
+//   15-38 (0.329-0.350 -> 0.340-0.355 s), one more frame.
+// What ends last on the home screen: fades, 25 of alpha each 30 ms from
+// the moment each sprite is made. The controls made at the start (before
+// the frame clock runs) take their first step in the home screen's first
+// frame; the library list's back shape is made when the list is first laid
+// out, in the loading's last frame, 7-12 ms before the home screen's first
+// frame, and the last sprite step is its eleventh, 330 ms after that at the
+// soonest (345-352 on the 16 ms grid). Under load that grid sometimes puts
+// the two fades in separate frames (21 frames after the home step instead
+// of 12, before and after the change above).
+// The input method's Compose table (11 ms of the window library's start) is
+// the user's locale's: the window library sets the character type from the
+// environment when the program left it at "C" (under C.UTF-8 the table is
+// en_US.UTF-8's), so a setlocale of our own would load the same table.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -46,10 +46,13 @@ class RFrameHeap {
   // against under 2 us a page when the system fills a whole range in one
   // call. So the heap starts with kStartUpHeap bytes filled at once, and
   // until EndStartUp() memory freed at its top stays there for the next
-  // allocations. Main thread, at the start, after KeepPad() and
-  // ReturnLargeBlocks() (whose bound it leaves as it was); false when the
-  // allocator or the system does not take it.
-  static constexpr size_t kStartUpHeap = 24 << 20;
+  // allocations. The filled bytes start-up never takes are resident until
+  // the home screen has drawn, on top of everything start-up holds then:
+  // the fill is the heap's reach at that moment (some 20 MiB), no more.
+  // Main thread, at the start, after KeepPad() and ReturnLargeBlocks()
+  // (whose bound it leaves as it was); false when the allocator or the
+  // system does not take it.
+  static constexpr size_t kStartUpHeap = 20 << 20;
   static bool PrepareStartUp();
   // PrepareStartUp() in two steps, so that the filling (some 6 to 9 ms)
   // runs on another thread while the main thread goes on: ReserveStartUp()
