@@ -31,6 +31,28 @@ std::u16string FontAssetName(const std::u16string& fontName, const std::u16strin
   return u"Fonts/FNT/" + fontName + u"Regular." + extension;
 }
 
+// The @font-face rule of a font appended to `out`, the data's base64 (wide
+// or narrow) copied in once: a font's data is the largest text an export
+// holds, and the rule is built around it in place.
+template <typename Base64>
+void AppendFontFaceRule(std::u16string& out, const std::u16string& fontName,
+                        const Base64& base64) {
+  const bool openType = RSvgDocument::IsOpenTypeFont(fontName);
+  const std::u16string name = RSvgDocument::EscapeCss(fontName);
+  out.reserve(out.size() + base64.size() + 2 * name.size() + 128);
+  out += u"\n@font-face {\nfont-family: \"";
+  out += name;
+  out += u"\";\n src:\n local(";
+  out += name;
+  out += u"),\n url(\"data:application/";
+  out += openType ? u"x-font-opentype" : u"x-font-truetype";
+  out += u";base64,";
+  out.append(base64.begin(), base64.end());
+  out += u"\") format(\"";
+  out += openType ? u"opentype" : u"truetype";
+  out += u"\");\n}\n";
+}
+
 }  // namespace
 
 RSvgDocument::RSvgDocument(const RRectF& pageRect, const RColorRGBA& background) {
@@ -127,12 +149,9 @@ std::u16string RSvgDocument::EscapeCss(const std::u16string& text) {
 
 std::u16string RSvgDocument::FontFaceRule(const std::u16string& fontName,
                                           const std::u16string& base64) {
-  const bool openType = IsOpenTypeFont(fontName);
-  const std::u16string name = EscapeCss(fontName);
-  return u"\n@font-face {\nfont-family: \"" + name + u"\";\n src:\n local(" + name +
-         u"),\n url(\"data:application/" + (openType ? u"x-font-opentype" : u"x-font-truetype") +
-         u";base64," + base64 + u"\") format(\"" + (openType ? u"opentype" : u"truetype") +
-         u"\");\n}\n";
+  std::u16string rule;
+  AppendFontFaceRule(rule, fontName, base64);
+  return rule;
 }
 
 std::u16string RSvgDocument::FontFaceRuleFromAsset(const std::u16string& fontName) {
@@ -152,13 +171,26 @@ std::u16string RSvgDocument::AddFontFaces(const std::u16string& fontName) {
   const std::u16string extension = openType ? u"otf" : u"ttf";
 
   if (m_embeddedFonts.count(fontName) == 0) {
-    std::u16string data;
+    std::unique_ptr<uint8_t[]> data;
+    uint64_t size = 0;
     // A name that is no font of ours is never written into the document.
     if (fontName.empty() || fontName.find(u'/') != std::u16string::npos ||
-        !RFile::ReadAssetBase64(FontAssetName(fontName, extension), data)) {
+        !RFile::ReadAssetData(FontAssetName(fontName, extension), data, size)) {
       return u"Arial";
     }
-    if (m_embedFonts) style->SetValue(style->GetValue() + FontFaceRule(fontName, data));
+    if (m_embedFonts) {
+      // The data held once at a time (bytes, narrow base64, the new text),
+      // not in a chain of temporary wide copies.
+      std::string base64;
+      RStringUtils::Base64Encode(data.get(), size, base64);
+      data.reset();
+      std::u16string value;
+      value.reserve(style->GetValue().size() + base64.size() + 256);
+      value += style->GetValue();
+      AppendFontFaceRule(value, fontName, base64);
+      std::string().swap(base64);
+      style->SetValue(value);
+    }
     m_embeddedFonts.insert(fontName);
     m_fontsInOrder.push_back(fontName);
   }
