@@ -352,7 +352,7 @@ void RHtmlWriter::WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, 
           WriteContent(out, content, page, added);
           if (added) childDone();
         });
-        if (RExportFile::IncludeNotes() && !n->sNotes.empty()) {
+        if (page.includeNotes && !n->sNotes.empty()) {
           RGUIEditTextMultiline notes(true);
           notes.SetText(n->sNotes.c_str());
           notes.SetTextFormat(*n->textFormat);
@@ -375,6 +375,7 @@ RXMLTag* RHtmlWriter::MakeOutline(RGUIVevoMapNode* node, std::u16string& keyword
                                   std::set<std::u16string>& fonts) {
   if (node == nullptr) return nullptr;
   Page page;
+  page.includeNotes = RExportFile::IncludeNotes();
   page.keywords = std::move(keywords);
   page.fonts = std::move(fonts);
   RXMLTagOut out;
@@ -455,6 +456,7 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
 
   std::string body;
   Page page;
+  page.includeNotes = RExportFile::IncludeNotes();
   page.output = &body;
   page.wantPicture = withPicture && canvas != nullptr && IsControlAlive(canvas);
   // The outline reads the map laid out, as it is after the picture.
@@ -576,6 +578,8 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
   view.reset();
   std::string svgHead;
   std::string svgTail;
+  // Most often the guessed head again: made at its size, not doubled to it.
+  svgHead.reserve(guessedHeadSize);
   if (!svg->WritePieces(svgHead, svgTail)) return false;
   lastPictureFonts = svg->FontsInOrder();
   lastCanvas = canvas;

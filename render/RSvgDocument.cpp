@@ -47,7 +47,11 @@ void AppendFontFaceRule(std::u16string& out, const std::u16string& fontName,
   out += u"),\n url(\"data:application/";
   out += openType ? u"x-font-opentype" : u"x-font-truetype";
   out += u";base64,";
-  out.append(base64.begin(), base64.end());
+  // Widened in place: an append from another kind of text would make a
+  // temporary copy of it first.
+  const size_t at = out.size();
+  out.resize(at + base64.size());
+  std::copy(base64.begin(), base64.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
   out += u"\") format(\"";
   out += openType ? u"opentype" : u"truetype";
   out += u"\");\n}\n";
@@ -227,6 +231,7 @@ bool RSvgDocument::SaveToFile(const std::u16string& path, JobKey task) {
 
 void RSvgDocument::StreamFinishedElements(const std::u16string& escapeList) {
   m_streaming = true;
+  RStringUtils::MakeXMLEscapeSet(escapeList, true, m_attributeEscapes);
   m_streamed.reserve(kStreamBlock + kStreamBlock / 4);
   m_escapeList = escapeList;
   m_writer = std::make_unique<RXMLElementWriter<std::string>>(m_streamed, nullptr, true,
@@ -236,6 +241,10 @@ void RSvgDocument::StreamFinishedElements(const std::u16string& escapeList) {
 void RSvgDocument::StreamFinishedElementsTo(RXMLFileSink& sink, const std::u16string& escapeList) {
   m_streaming = true;
   m_sink = &sink;
+  RStringUtils::MakeXMLEscapeSet(escapeList, true, m_attributeEscapes);
+  // Room past a block for the element that fills it, so that the buffer is
+  // not doubled the first time one does.
+  sink.Buffer().reserve(kStreamBlock + kStreamBlock / 4);
   m_escapeList = escapeList;
   m_writer = std::make_unique<RXMLElementWriter<std::string>>(sink.Buffer(), nullptr, true,
                                                               m_escapeList, 0);
@@ -253,6 +262,40 @@ void RSvgDocument::FlushFinished(RXMLTag* tag) {
   if (svg->m_streaming) svg->FlushChildren();
 }
 
+RSvgDocument* RSvgDocument::DirectTarget(RXMLTag* tag) {
+  if (!tag || tag->GetParent() || !tag->GetDocument()) return nullptr;
+  RXMLDocument* document = tag->GetDocument();
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    if (Registry().count(document) == 0) return nullptr;
+  }
+  auto* svg = static_cast<RSvgDocument*>(document);
+  if (!svg->m_streaming || tag->GetChildCount() != svg->m_heldChildren) return nullptr;
+  return svg;
+}
+
+std::string& RSvgDocument::DirectText() { return m_sink ? m_sink->Buffer() : m_streamed; }
+
+void RSvgDocument::AppendEscaped(std::u16string_view value) {
+  RStringUtils::XMLEscapeAppend(value, m_attributeEscapes, DirectText());
+}
+
+void RSvgDocument::AppendEscapedAscii(std::string_view ascii) {
+  // Runs without a form are copied whole: a number has at most its sign
+  // to escape.
+  std::string& out = DirectText();
+  size_t from = 0;
+  for (size_t i = 0; i < ascii.size(); ++i) {
+    const auto unit = static_cast<unsigned char>(ascii[i]);
+    const char16_t* form = unit < 128 ? m_attributeEscapes.forms[unit] : nullptr;
+    if (form == nullptr) continue;
+    out.append(ascii.data() + from, i - from);
+    for (; *form != 0; ++form) out += static_cast<char>(*form);
+    from = i + 1;
+  }
+  out.append(ascii.data() + from, ascii.size() - from);
+}
+
 void RSvgDocument::FlushChildren() {
   RXMLTag& root = GetRoot();
   const uint32_t count = root.GetChildCount();
@@ -261,6 +304,10 @@ void RSvgDocument::FlushChildren() {
     if (!m_writer->Element(*root.GetChildAt(i))) m_streamFailed = true;
   }
   for (uint32_t i = count; i > m_heldChildren; --i) root.DeleteChildAt(i - 1);
+  FlushBlock();
+}
+
+void RSvgDocument::FlushBlock() {
   if (m_sink) {
     if (m_sink->Buffer().size() >= kStreamBlock && !m_sink->Flush()) m_streamFailed = true;
     return;
