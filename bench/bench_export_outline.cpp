@@ -168,6 +168,14 @@
 //                     2,916 ms; growth 5.0x / 4.7x / 5.2x -> 5.1x / 5.3x
 //                     / 5.1x (fastest: 4.9x / 4.8x / 5.1x -> 5.8x / 4.7x /
 //                     4.5x): 17 % faster at both sizes, growth the same
+//   again at load 13 to 16 (three rounds, medians of 5, wall):
+//   HTML outline 10,000: 47 / 47 / 52 -> 45 / 45 / 44 ms; 50,000: 234 /
+//                240 / 282 -> 223 / 233 / 227 ms; growth 5.0x / 5.1x /
+//                5.4x -> 4.9x / 5.2x / 5.2x (goal < 5x: at the edge)
+//   HTML with picture 10,000: 714 / 734 / 749 -> 599 / 601 / 637 ms;
+//                     50,000: 3,469 / 3,496 / 3,669 -> 2,985 / 3,158 /
+//                     3,109 ms; growth 4.9x / 4.8x / 4.9x -> 5.0x / 5.3x
+//                     / 4.9x (goal < 5x: at the edge)
 //   heap above the map a node, picture: 1,000: 7.4 KB -> 3.6 KB (goal 4);
 //     10,000: 1.1 KB -> 810 B; 50,000: 878 B (the outline's body text,
 //     doubled to 32 MB for 17 MB, the largest part) both; outline 666 B
