@@ -135,6 +135,51 @@
 //   666 B (878 B at 50,000, 1.1 KB varied), HTML with picture 1.1 KB
 //   (880 B at 50,000, 1.7 KB varied; 7.4 KB at 1,000, where the first
 //   picture's fixed cost weighs); the page 4.9 KB a node (3.5 before).
+// Where the growth comes from, and the picture's lines and shapes as text.
+// The outline page runs the same instructions a node at both sizes
+// (callgrind, the writer alone: 30.9k at 10,000, 30.6k at 50,000), its
+// page faults and allocator calls take the same share at both, and a body
+// text reserved at its full size beforehand changed nothing (CPU 5.07x ->
+// 5.04x): what grows faster than the nodes is memory, not work, most
+// likely the map's (about 3 KB a node), which at 10,000 nodes about fits
+// the 32 MB cache and at 50,000 does not. The picture page likewise: its
+// functions take nearly the same share at both sizes, the canvas's update
+// and its look-ups of live controls a little more at 50,000 (27 -> 31 %).
+// Node shapes and lines now go to the page's file as text straight away
+// when nothing waits in the picture's tree (RSvgDocument::DirectTarget):
+// no tag and attribute list an element, the points' numbers formatted and
+// escaped in place; each picture text's escape set is made once, not once
+// a run. The first picture's heap above the map (7.4 KB a node at 1,000)
+// was the embedded font's data (1.1 MB as base64, 410 KB of bytes) held
+// in up to six copies (bytes, wide base64, its copy, the rule's
+// temporaries, the style text and its copy) plus the guessed svg head kept
+// to the end and the file buffer doubled by it: now the bytes, a narrow
+// base64 and the style text, the head written as made. Same bytes (all
+// five writers at 1,000, 10,000, 50,000 and the varied map; both pages
+// with fonts embedded at 1,000 and 10,000). Before / after interleaved,
+// three rounds of five (median each round, wall; load 37 to 40 on 8
+// cores, so each figure carries 10 % to 25 % of noise):
+//   HTML outline 10,000: 48 / 45 / 43 -> 42 / 52 / 43 ms;
+//                50,000: 257 / 223 / 231 -> 244 / 234 / 218 ms;
+//                growth 5.3x / 4.9x / 5.4x -> 5.8x / 4.5x / 5.1x (CPU
+//                4.9x / 4.8x / 5.1x -> 5.6x / 5.1x / 4.9x): the same
+//   HTML with picture 10,000: 716 / 687 / 668 -> 572 / 549 / 573 ms;
+//                     50,000: 3,581 / 3,243 / 3,502 -> 2,909 / 2,886 /
+//                     2,916 ms; growth 5.0x / 4.7x / 5.2x -> 5.1x / 5.3x
+//                     / 5.1x (fastest: 4.9x / 4.8x / 5.1x -> 5.8x / 4.7x /
+//                     4.5x): 17 % faster at both sizes, growth the same
+//   again at load 13 to 16 (three rounds, medians of 5, wall):
+//   HTML outline 10,000: 47 / 47 / 52 -> 45 / 45 / 44 ms; 50,000: 234 /
+//                240 / 282 -> 223 / 233 / 227 ms; growth 5.0x / 5.1x /
+//                5.4x -> 4.9x / 5.2x / 5.2x (goal < 5x: at the edge)
+//   HTML with picture 10,000: 714 / 734 / 749 -> 599 / 601 / 637 ms;
+//                     50,000: 3,469 / 3,496 / 3,669 -> 2,985 / 3,158 /
+//                     3,109 ms; growth 4.9x / 4.8x / 4.9x -> 5.0x / 5.3x
+//                     / 4.9x (goal < 5x: at the edge)
+//   heap above the map a node, picture: 1,000: 7.4 KB -> 3.6 KB (goal 4);
+//     10,000: 1.1 KB -> 810 B; 50,000: 878 B (the outline's body text,
+//     doubled to 32 MB for 17 MB, the largest part) both; outline 666 B
+//     (10,000) and 878 B (50,000) both.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

@@ -1,5 +1,6 @@
 #include "export/RHtmlWriter.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -351,7 +352,7 @@ void RHtmlWriter::WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, 
           WriteContent(out, content, page, added);
           if (added) childDone();
         });
-        if (RExportFile::IncludeNotes() && !n->sNotes.empty()) {
+        if (page.includeNotes && !n->sNotes.empty()) {
           RGUIEditTextMultiline notes(true);
           notes.SetText(n->sNotes.c_str());
           notes.SetTextFormat(*n->textFormat);
@@ -374,6 +375,7 @@ RXMLTag* RHtmlWriter::MakeOutline(RGUIVevoMapNode* node, std::u16string& keyword
                                   std::set<std::u16string>& fonts) {
   if (node == nullptr) return nullptr;
   Page page;
+  page.includeNotes = RExportFile::IncludeNotes();
   page.keywords = std::move(keywords);
   page.fonts = std::move(fonts);
   RXMLTagOut out;
@@ -454,6 +456,7 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
 
   std::string body;
   Page page;
+  page.includeNotes = RExportFile::IncludeNotes();
   page.output = &body;
   page.wantPicture = withPicture && canvas != nullptr && IsControlAlive(canvas);
   // The outline reads the map laid out, as it is after the picture.
@@ -540,30 +543,49 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
   static std::vector<std::u16string> lastPictureFonts;
   std::vector<std::u16string> guess = lastPictureFonts;
   if (lastCanvas != canvas) guess.assign(page.fonts.begin(), page.fonts.end());
+  // The svg head holds the embedded fonts' data (a megabyte a font): it is
+  // written as soon as it is made and not kept; the drawn picture's head is
+  // the same text when it names the same fonts in the same order (both
+  // documents are made from the same page and background, and only the
+  // fonts asked for change a head), which its size and hash check again.
   std::set<std::u16string> guessed;
-  std::string guessedSvgHead;
-  {
-    RSvgDocument fonts(view->PageRect(), background);
-    for (const std::u16string& font : guess) fonts.AddFontFaces(font);
-    guessed = fonts.GetEmbeddedFonts();
-    std::string tail;
-    if (!fonts.WritePieces(guessedSvgHead, tail)) return false;
-  }
+  std::vector<std::u16string> guessedOrder;
+  size_t guessedHeadSize = 0;
+  size_t guessedHeadHash = 0;
   std::string head;
-  if (!headText(guessed, head) || !RExportFile::Open(sink, path)) return false;
-  sink.Buffer().swap(head);
-  if (!AppendBlocks(sink, std::string_view(body).substr(0, at))) return false;
-  sink.Buffer() += guessedSvgHead;
+  {
+    std::string guessedSvgHead;
+    {
+      RSvgDocument fonts(view->PageRect(), background);
+      for (const std::u16string& font : guess) fonts.AddFontFaces(font);
+      guessed = fonts.GetEmbeddedFonts();
+      guessedOrder = fonts.FontsInOrder();
+      std::string tail;
+      if (!fonts.WritePieces(guessedSvgHead, tail)) return false;
+    }
+    guessedHeadSize = guessedSvgHead.size();
+    guessedHeadHash = std::hash<std::string_view>()(guessedSvgHead);
+    if (!headText(guessed, head) || !RExportFile::Open(sink, path)) return false;
+    sink.Buffer().swap(head);
+    if (!AppendBlocks(sink, std::string_view(body).substr(0, at)) ||
+        !AppendBlocks(sink, guessedSvgHead)) {
+      return false;
+    }
+  }
   const uint64_t drawnFrom = sink.Size();
   svg->StreamFinishedElementsTo(sink, u"");
   view->Draw(*svg);
   view.reset();
   std::string svgHead;
   std::string svgTail;
+  // Most often the guessed head again: made at its size, not doubled to it.
+  svgHead.reserve(guessedHeadSize);
   if (!svg->WritePieces(svgHead, svgTail)) return false;
   lastPictureFonts = svg->FontsInOrder();
   lastCanvas = canvas;
-  if (svgHead == guessedSvgHead && svg->GetEmbeddedFonts() == guessed) {
+  if (svg->FontsInOrder() == guessedOrder && svgHead.size() == guessedHeadSize &&
+      std::hash<std::string_view>()(svgHead) == guessedHeadHash) {
+    std::string().swap(svgHead);
     sink.Buffer() += svgTail;
     svg.reset();
     return AppendBlocks(sink, std::string_view(body).substr(at)) && sink.Commit();
@@ -573,8 +595,10 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
   RXMLFileSink page2;
   if (!headText(svg->GetEmbeddedFonts(), head) || !RExportFile::Open(page2, path)) return false;
   page2.Buffer().swap(head);
-  if (!AppendBlocks(page2, std::string_view(body).substr(0, at))) return false;
-  page2.Buffer() += svgHead;
+  if (!AppendBlocks(page2, std::string_view(body).substr(0, at)) ||
+      !AppendBlocks(page2, svgHead)) {
+    return false;
+  }
   if (!page2.AppendFile(sink.Descriptor(), drawnFrom, drawn)) return false;
   page2.Buffer() += svgTail;
   svg.reset();

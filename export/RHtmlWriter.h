@@ -57,6 +57,8 @@ class RHtmlWriter {
   struct Page {
     std::u16string keywords;
     std::set<std::u16string> fonts;
+    // The notes option, read once a page rather than once a node.
+    bool includeNotes = false;
     // Whether the page shows the map picture, and once its place is
     // written (into the first node's element after its second child, or
     // after the outline): the page's text, where in it the picture goes

@@ -140,7 +140,14 @@ bool RFile::ReadAssetBase64(const std::u16string& name, std::u16string& text) {
   if (!ReadAssetData(name, data, size)) return false;
   std::u16string encoded;
   RStringUtils::Base64EncodeW(data.get(), size, encoded);
-  text += encoded;
+  data.reset();
+  // A font's data runs to a megabyte: taken over, not copied, when the
+  // text is empty.
+  if (text.empty()) {
+    text.swap(encoded);
+  } else {
+    text += encoded;
+  }
   return true;
 }
 

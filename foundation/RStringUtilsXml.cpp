@@ -282,8 +282,16 @@ bool RStringUtils::XMLEscape(std::u16string& text, const std::u16string& escapeL
   // '&' is escaped like every other listed character, with no look-ahead:
   // passing "&amp;" or "&#" through raw would make the reader decode text
   // that the user typed.
-  XMLEscapeSet set;
-  MakeXMLEscapeSet(escapeList, escapeLineBreaks, set);
+  // The set of the list asked for last on this thread is kept: texts come
+  // one at a time, most with the same list (a picture's every text run).
+  thread_local XMLEscapeSet set;
+  thread_local std::u16string setList;
+  thread_local int setBreaks = -1;
+  if (setBreaks != static_cast<int>(escapeLineBreaks) || setList != escapeList) {
+    MakeXMLEscapeSet(escapeList, escapeLineBreaks, set);
+    setList = escapeList;
+    setBreaks = static_cast<int>(escapeLineBreaks);
+  }
   std::u16string out;
   out.reserve(text.size() + text.size() / 8);
   if (!EscapeInto(text, set, out)) return false;

@@ -15,6 +15,8 @@
 #include "render/RPointList.h"
 #include "render/RSprite.h"
 
+class RSvgDocument;
+
 class RSpritePath : public RSprite {
  public:
   // The "unset" position of the toolkit.
@@ -54,6 +56,12 @@ class RSpritePath : public RSprite {
 
   void Draw(const RRectF& origin, float scale) override;
   void ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) override;
+  // The element ExportSvg adds (with "filter" when `filter` is given),
+  // written as text straight into a streaming document (see
+  // RSvgDocument::DirectTarget), its numbers formatted in place. False,
+  // writing nothing, when it is not written so (fewer than two points).
+  bool WriteSvgText(const RRectF& origin, float scale, RSvgDocument& svg,
+                    const char16_t* filter) const;
   void ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache, RPdfDoc* doc,
                  RPdfPage* page) override;
   void UpdateVertexBuffer() override;

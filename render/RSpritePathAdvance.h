@@ -41,6 +41,11 @@ class RSpritePathAdvance : public RSpritePath {
   void Draw(const RRectF& origin, float scale) override;
   // The path's output; a dashed path's element also gets "stroke-dasharray".
   void ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) override;
+  // RSpritePath's text form; a dashed path is left to ExportSvg (false).
+  bool WriteSvgText(const RRectF& origin, float scale, RSvgDocument& svg,
+                    const char16_t* filter) const {
+    return !IsDashed() && RSpritePath::WriteSvgText(origin, scale, svg, filter);
+  }
   void UpdateVertexBuffer() override;
   RXMLTag* SaveXml(bool withPoints) const override;
   bool LoadXml(const RXMLTag* tag, bool withPoints) override;

@@ -19,6 +19,7 @@
 #include "render/RBitmap.h"
 #include "render/RPngWriter.h"
 #include "render/RSpritePath.h"
+#include "render/RSvgDocument.h"
 
 #include <stb/stb_image.h>
 
@@ -319,6 +320,70 @@ void RSpritePath::ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) 
   if (!IsVisible() || !parent) return;
   const bool closed = vecPoints.size() >= 2 && vecPoints.front() == vecPoints.back();
   parent->AddChild(closed ? BuildSvgPolygon(origin, scale) : BuildSvgPath(origin, scale));
+}
+
+bool RSpritePath::WriteSvgText(const RRectF& origin, float scale, RSvgDocument& svg,
+                               const char16_t* filter) const {
+  if (!IsVisible()) return true;
+  if (vecPoints.size() < 2) return false;
+  // The same attributes as BuildSvgPolygon / BuildSvgPath and AddSvgPaint,
+  // in the order of their names, as the stream's writer puts them.
+  const bool closed = vecPoints.front() == vecPoints.back();
+  const bool stroked = bDrawLine || IsPathAdvance();
+  std::string& out = svg.DirectText();
+  char number[RStringUtils::kDoubleTextMax];
+  const auto put = [&](float value) {
+    svg.AppendEscapedAscii(
+        std::string_view(number, RStringUtils::DoubleToChars(static_cast<double>(value), number)));
+  };
+  const auto points = [&](std::string_view firstLead, std::string_view lead,
+                          std::string_view between) {
+    out.reserve(out.size() + (vecPoints.size() + 1) * 24);
+    const auto point = [&](const RPointF& p) {
+      put(SvgX(p.x, origin, scale));
+      svg.AppendEscapedAscii(between);
+      put(SvgY(p.y, origin, scale));
+    };
+    svg.AppendEscapedAscii(firstLead);
+    point(vecPoints.front());
+    for (const RPointF& p : vecPoints) {
+      svg.AppendEscapedAscii(lead);
+      point(p);
+    }
+  };
+  const auto paint = [&](const RColorRGBA& colour, bool on) {
+    if (on) {
+      svg.AppendEscaped(WithAlpha(colour, std::min(uTargetAlpha, colour.a)).ToCSSString(true));
+    } else {
+      svg.AppendEscapedAscii("none");
+    }
+  };
+  if (closed) {
+    out += "<polygon fill=\"";
+    paint(cFillColor, bFill);
+  } else {
+    out += "<path d=\"";
+    points("M", " L", " ");
+    out += "\" fill=\"";
+    paint(cFillColor, bFill);
+  }
+  if (filter != nullptr) {
+    out += "\" filter=\"";
+    svg.AppendEscaped(filter);
+  }
+  if (closed) {
+    out += "\" points=\"";
+    points("", " ", ",");
+  }
+  out += "\" stroke=\"";
+  paint(cLineColor, stroked);
+  if (stroked) {
+    out += "\" stroke-width=\"";
+    put(fLineWidth / scale);
+  }
+  out += closed ? "\"></polygon>\r\n" : "\"></path>\r\n";
+  svg.DirectElementDone();
+  return true;
 }
 
 void RSpritePath::ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache,

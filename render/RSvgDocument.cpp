@@ -31,6 +31,32 @@ std::u16string FontAssetName(const std::u16string& fontName, const std::u16strin
   return u"Fonts/FNT/" + fontName + u"Regular." + extension;
 }
 
+// The @font-face rule of a font appended to `out`, the data's base64 (wide
+// or narrow) copied in once: a font's data is the largest text an export
+// holds, and the rule is built around it in place.
+template <typename Base64>
+void AppendFontFaceRule(std::u16string& out, const std::u16string& fontName,
+                        const Base64& base64) {
+  const bool openType = RSvgDocument::IsOpenTypeFont(fontName);
+  const std::u16string name = RSvgDocument::EscapeCss(fontName);
+  out.reserve(out.size() + base64.size() + 2 * name.size() + 128);
+  out += u"\n@font-face {\nfont-family: \"";
+  out += name;
+  out += u"\";\n src:\n local(";
+  out += name;
+  out += u"),\n url(\"data:application/";
+  out += openType ? u"x-font-opentype" : u"x-font-truetype";
+  out += u";base64,";
+  // Widened in place: an append from another kind of text would make a
+  // temporary copy of it first.
+  const size_t at = out.size();
+  out.resize(at + base64.size());
+  std::copy(base64.begin(), base64.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  out += u"\") format(\"";
+  out += openType ? u"opentype" : u"truetype";
+  out += u"\");\n}\n";
+}
+
 }  // namespace
 
 RSvgDocument::RSvgDocument(const RRectF& pageRect, const RColorRGBA& background) {
@@ -127,12 +153,9 @@ std::u16string RSvgDocument::EscapeCss(const std::u16string& text) {
 
 std::u16string RSvgDocument::FontFaceRule(const std::u16string& fontName,
                                           const std::u16string& base64) {
-  const bool openType = IsOpenTypeFont(fontName);
-  const std::u16string name = EscapeCss(fontName);
-  return u"\n@font-face {\nfont-family: \"" + name + u"\";\n src:\n local(" + name +
-         u"),\n url(\"data:application/" + (openType ? u"x-font-opentype" : u"x-font-truetype") +
-         u";base64," + base64 + u"\") format(\"" + (openType ? u"opentype" : u"truetype") +
-         u"\");\n}\n";
+  std::u16string rule;
+  AppendFontFaceRule(rule, fontName, base64);
+  return rule;
 }
 
 std::u16string RSvgDocument::FontFaceRuleFromAsset(const std::u16string& fontName) {
@@ -152,13 +175,26 @@ std::u16string RSvgDocument::AddFontFaces(const std::u16string& fontName) {
   const std::u16string extension = openType ? u"otf" : u"ttf";
 
   if (m_embeddedFonts.count(fontName) == 0) {
-    std::u16string data;
+    std::unique_ptr<uint8_t[]> data;
+    uint64_t size = 0;
     // A name that is no font of ours is never written into the document.
     if (fontName.empty() || fontName.find(u'/') != std::u16string::npos ||
-        !RFile::ReadAssetBase64(FontAssetName(fontName, extension), data)) {
+        !RFile::ReadAssetData(FontAssetName(fontName, extension), data, size)) {
       return u"Arial";
     }
-    if (m_embedFonts) style->SetValue(style->GetValue() + FontFaceRule(fontName, data));
+    if (m_embedFonts) {
+      // The data held once at a time (bytes, narrow base64, the new text),
+      // not in a chain of temporary wide copies.
+      std::string base64;
+      RStringUtils::Base64Encode(data.get(), size, base64);
+      data.reset();
+      std::u16string value;
+      value.reserve(style->GetValue().size() + base64.size() + 256);
+      value += style->GetValue();
+      AppendFontFaceRule(value, fontName, base64);
+      std::string().swap(base64);
+      style->SetValue(value);
+    }
     m_embeddedFonts.insert(fontName);
     m_fontsInOrder.push_back(fontName);
   }
@@ -195,6 +231,7 @@ bool RSvgDocument::SaveToFile(const std::u16string& path, JobKey task) {
 
 void RSvgDocument::StreamFinishedElements(const std::u16string& escapeList) {
   m_streaming = true;
+  RStringUtils::MakeXMLEscapeSet(escapeList, true, m_attributeEscapes);
   m_streamed.reserve(kStreamBlock + kStreamBlock / 4);
   m_escapeList = escapeList;
   m_writer = std::make_unique<RXMLElementWriter<std::string>>(m_streamed, nullptr, true,
@@ -204,6 +241,10 @@ void RSvgDocument::StreamFinishedElements(const std::u16string& escapeList) {
 void RSvgDocument::StreamFinishedElementsTo(RXMLFileSink& sink, const std::u16string& escapeList) {
   m_streaming = true;
   m_sink = &sink;
+  RStringUtils::MakeXMLEscapeSet(escapeList, true, m_attributeEscapes);
+  // Room past a block for the element that fills it, so that the buffer is
+  // not doubled the first time one does.
+  sink.Buffer().reserve(kStreamBlock + kStreamBlock / 4);
   m_escapeList = escapeList;
   m_writer = std::make_unique<RXMLElementWriter<std::string>>(sink.Buffer(), nullptr, true,
                                                               m_escapeList, 0);
@@ -221,6 +262,40 @@ void RSvgDocument::FlushFinished(RXMLTag* tag) {
   if (svg->m_streaming) svg->FlushChildren();
 }
 
+RSvgDocument* RSvgDocument::DirectTarget(RXMLTag* tag) {
+  if (!tag || tag->GetParent() || !tag->GetDocument()) return nullptr;
+  RXMLDocument* document = tag->GetDocument();
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    if (Registry().count(document) == 0) return nullptr;
+  }
+  auto* svg = static_cast<RSvgDocument*>(document);
+  if (!svg->m_streaming || tag->GetChildCount() != svg->m_heldChildren) return nullptr;
+  return svg;
+}
+
+std::string& RSvgDocument::DirectText() { return m_sink ? m_sink->Buffer() : m_streamed; }
+
+void RSvgDocument::AppendEscaped(std::u16string_view value) {
+  RStringUtils::XMLEscapeAppend(value, m_attributeEscapes, DirectText());
+}
+
+void RSvgDocument::AppendEscapedAscii(std::string_view ascii) {
+  // Runs without a form are copied whole: a number has at most its sign
+  // to escape.
+  std::string& out = DirectText();
+  size_t from = 0;
+  for (size_t i = 0; i < ascii.size(); ++i) {
+    const auto unit = static_cast<unsigned char>(ascii[i]);
+    const char16_t* form = unit < 128 ? m_attributeEscapes.forms[unit] : nullptr;
+    if (form == nullptr) continue;
+    out.append(ascii.data() + from, i - from);
+    for (; *form != 0; ++form) out += static_cast<char>(*form);
+    from = i + 1;
+  }
+  out.append(ascii.data() + from, ascii.size() - from);
+}
+
 void RSvgDocument::FlushChildren() {
   RXMLTag& root = GetRoot();
   const uint32_t count = root.GetChildCount();
@@ -229,6 +304,10 @@ void RSvgDocument::FlushChildren() {
     if (!m_writer->Element(*root.GetChildAt(i))) m_streamFailed = true;
   }
   for (uint32_t i = count; i > m_heldChildren; --i) root.DeleteChildAt(i - 1);
+  FlushBlock();
+}
+
+void RSvgDocument::FlushBlock() {
   if (m_sink) {
     if (m_sink->Buffer().size() >= kStreamBlock && !m_sink->Flush()) m_streamFailed = true;
     return;

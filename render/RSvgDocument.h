@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
+#include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
 #include "render/RSprite.h"
 
@@ -65,6 +66,20 @@ class RSvgDocument : public RXMLDocument {
   // into a streaming root does not change an element once the panel's
   // child that made it is done.
   static void FlushFinished(RXMLTag* tag);
+  // Elements written as text straight into the stream, without a tag each
+  // (a map's node shapes and lines: hundreds of numbers an element): the
+  // document whose root is `tag` when the root streams and nothing waits
+  // under it, so that an element written now stands in its place; else
+  // null. The writer appends one whole element in the writer's form to
+  // DirectText(), its values through AppendEscaped, then calls
+  // DirectElementDone().
+  static RSvgDocument* DirectTarget(RXMLTag* tag);
+  std::string& DirectText();
+  // An attribute value escaped as the stream's writer escapes values; the
+  // ASCII form is for numbers and colours (no character-data markers).
+  void AppendEscaped(std::u16string_view value);
+  void AppendEscapedAscii(std::string_view ascii);
+  void DirectElementDone() { FlushBlock(); }
   // The svg element in three pieces, so that the streamed text is never
   // copied: `head` (the root's start tag, its comment and the blocks
   // before the streamed elements), then the streamed blocks in order
@@ -99,6 +114,8 @@ class RSvgDocument : public RXMLDocument {
 
  private:
   void FlushChildren();
+  // The stream's text to its file (or kept aside) once a block is full.
+  void FlushBlock();
 
   std::set<std::u16string> m_embeddedFonts;
   std::vector<std::u16string> m_fontsInOrder;
@@ -106,6 +123,7 @@ class RSvgDocument : public RXMLDocument {
   bool m_streaming = false;
   bool m_streamFailed = false;
   std::u16string m_escapeList;
+  RStringUtils::XMLEscapeSet m_attributeEscapes;
   std::unique_ptr<RXMLElementWriter<std::string>> m_writer;
   // Where the streamed text goes when it is not kept aside.
   RXMLFileSink* m_sink = nullptr;

@@ -19,6 +19,7 @@
 #include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/core/RGUICheckBox.h"
 #include "support/ImageProbe.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 
 namespace {
@@ -110,13 +111,25 @@ TEST_F(HtmlExportTest, OutputTypes) {
 }
 
 // The picture is the canvas's drawing written as it is made (each node's
-// elements leave the tree at once): the page holds exactly the bytes of
-// the whole drawn document, and the streamed document keeps no node.
+// elements leave the tree at once, its shapes and lines as text without a
+// tag): the page holds exactly the bytes of the whole drawn document, and
+// the streamed document keeps no node. Lines of every kind written so
+// (plain, double, dashed, tapered) and a frame drawn over its node's
+// content are among them.
 TEST_F(HtmlExportTest, ThePictureHoldsTheBytesOfTheWholeDrawnDocument) {
-  BuildPlan();
+  RGUIVevoMapNode* plan = BuildPlan();
   AddAllKinds(Titled(u"All kinds"));
   RGUIVevoMapNode* hostile = Titled(u"<b>&amp;\"quoted\" 'x' \u00e9\u4e2d</svg>");
   Titled(u"under", hostile);
+  for (const int style : {1, 2, 7}) {
+    RGUIVevoMapNode* end = Titled(u"line " + RStringUtils::ToUTF16(std::to_string(style)), plan);
+    RGUIVevoMapConnection* line = end->GetParentConnection();
+    ASSERT_NE(line, nullptr);
+    line->style = style;
+    line->fLineWidth = 6;
+    line->InvalidateAll(false);
+  }
+  plan->bForceShape = true;
   // The page first: the export options are then the page's.
   const std::string withOutline = Page(4, true, true);
   // Any placement serves: both documents are drawn with the same one.
@@ -145,6 +158,8 @@ TEST_F(HtmlExportTest, ThePictureHoldsTheBytesOfTheWholeDrawnDocument) {
   });
   written += tail;
   EXPECT_TRUE(written == expected);
+  EXPECT_GT(Count(expected, "<polygon "), 2u);
+  EXPECT_GT(Count(expected, "stroke-dasharray"), 0u);
 
   // The page's picture: in one piece, the start tag and style before the
   // streamed elements, the notes' titles in them. (Its own placement and

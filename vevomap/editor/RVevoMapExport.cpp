@@ -15,6 +15,7 @@
 #include "gui/core/RGUIPanel.h"
 #include "render/RSpritePathAdvance.h"
 #include "render/RSpriteSvgPdf.h"
+#include "render/RSvgDocument.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -48,8 +49,10 @@ void AddNotesTitle(RXMLTag* tag, uint32_t before, const std::u16string& notes) {
   tag->GetLastChild()->AddChild(title);
 }
 
+constexpr const char16_t* kShadowFilter = u"url(#dropshadow)";
+
 void AddShadowFilter(RXMLTag* tag, uint32_t before) {
-  if (WroteSomething(tag, before)) tag->GetLastChild()->SetAttribute(u"filter", u"url(#dropshadow)");
+  if (WroteSomething(tag, before)) tag->GetLastChild()->SetAttribute(u"filter", kShadowFilter);
 }
 
 constexpr int kDoubleStyle = 1;
@@ -117,6 +120,27 @@ RXMLTag* LineElement(std::u16string d, std::u16string fill, std::u16string width
   if (*dash != 0) attributes.push_back({u"5", {u"stroke-dasharray", dash}});
   element->SetAttributes(std::move(attributes));
   return element;
+}
+
+// The same element written as text straight into a streaming document.
+void WriteLineText(RSvgDocument& svg, const std::u16string& d, const std::u16string& fill,
+                   const std::u16string& width, const std::u16string& stroke,
+                   const char16_t* dash) {
+  std::string& out = svg.DirectText();
+  out += "<path d=\"";
+  svg.AppendEscaped(d);
+  out += "\" fill=\"";
+  svg.AppendEscaped(fill);
+  out += "\" stroke-width=\"";
+  svg.AppendEscaped(width);
+  out += "\" stroke=\"";
+  svg.AppendEscaped(stroke);
+  if (*dash != 0) {
+    out += "\" stroke-dasharray=\"";
+    svg.AppendEscaped(dash);
+  }
+  out += "\"></path>\r\n";
+  svg.DirectElementDone();
 }
 
 // A line's path in page units: curves and straight segments in turn.
@@ -237,17 +261,20 @@ void RVevoMapExport::NodeSvg(RGUIVevoMapNode* node, RRectF& rect, float scale, R
     if (!D::IsOutside(item) || !item->bVisible) continue;
     if (RSpritePathAdvance* wedge = D::CalloutSprite(node, i, false)) wedge->ExportSvg(own, scale, tag);
   }
+  // The shapes of a node drawn into a streaming root with nothing waiting
+  // are written as text, their shadow filter with them.
+  const bool ownsWaiting = RSvgDocument::DirectTarget(tag) != nullptr;
+  const auto shape = [&](RSpritePathAdvance* sprite, bool withShadow) {
+    RSvgDocument* svg = RSvgDocument::DirectTarget(tag);
+    if (svg && sprite->WriteSvgText(own, scale, *svg, withShadow ? kShadowFilter : nullptr))
+      return;
+    const uint32_t before = tag->GetChildCount();
+    sprite->ExportSvg(own, scale, tag);
+    if (withShadow) AddShadowFilter(tag, before);
+  };
   RSpritePathAdvance* frame = D::NodeSprite(node, D::kFrameSprite);
-  if (frame && D::HasFrameUnderFill(node)) {
-    const uint32_t before = tag->GetChildCount();
-    frame->ExportSvg(own, scale, tag);
-    if (shadow) AddShadowFilter(tag, before);
-  }
-  if (D::HasFill(node, true)) {
-    const uint32_t before = tag->GetChildCount();
-    D::NodeSprite(node, D::kFillSprite)->ExportSvg(own, scale, tag);
-    if (shadow) AddShadowFilter(tag, before);
-  }
+  if (frame && D::HasFrameUnderFill(node)) shape(frame, shadow);
+  if (D::HasFill(node, true)) shape(D::NodeSprite(node, D::kFillSprite), shadow);
   for (int i = 0; i < count; ++i) {
     RGUIControl* item = node->GetChild(i);
     if (!item || item->ctControlType != RGUIVevoMapNodeChild::kType || D::IsOutside(item)) continue;
@@ -256,7 +283,11 @@ void RVevoMapExport::NodeSvg(RGUIVevoMapNode* node, RRectF& rect, float scale, R
     item->ExportSvg(r, scale, tag);
     if (notes) AddNotesTitle(tag, before, node->sNotes);
   }
-  if (frame && D::HasFrameOverContent(node)) frame->ExportSvg(own, scale, tag);
+  if (frame && D::HasFrameOverContent(node)) {
+    // What waits now is this node's own, finished: it goes first.
+    if (ownsWaiting) RSvgDocument::FlushFinished(tag);
+    shape(frame, false);
+  }
   if (notes) {
     const uint32_t before = tag->GetChildCount();
     RRectF r = own;
@@ -404,7 +435,13 @@ void RVevoMapExport::ConnectionSvg(RGUIVevoMapConnection* connection, RRectF& re
     line->BuildSvgPathData(own.top, own.left, scale, d);
     fill = stroke;
   }
-  if (style == kDoubleStyle) {
+  if (RSvgDocument* svg = RSvgDocument::DirectTarget(tag)) {
+    WriteLineText(*svg, d, fill, WholeNumber(width / scale), stroke, SvgDash(style));
+    if (style == kDoubleStyle) {
+      WriteLineText(*svg, d, fill, WholeNumber(width / 3 / scale),
+                    CanvasBackground(connection).ToCSSString(true), u"");
+    }
+  } else if (style == kDoubleStyle) {
     tag->AddChild(LineElement(d, fill, WholeNumber(width / scale), stroke, SvgDash(style)));
     tag->AddChild(LineElement(std::move(d), std::move(fill), WholeNumber(width / 3 / scale),
                               CanvasBackground(connection).ToCSSString(true), u""));
