@@ -303,14 +303,34 @@ void BM_WriteContent(benchmark::State& state) {
       static_cast<double>(RFile::GetFileSize(path)) / static_cast<double>(count);
 }
 
-void BM_ReadContent(benchmark::State& state) {
-  SetUpOnce();
-  const int count = static_cast<int>(state.range(0));
-  const std::u16string path = ContentPath(count);
-  if (!WriteMapContent(ContentMap(count).editor, path, nullptr)) {
-    state.SkipWithError("WriteMapContent failed");
-    return;
+// A map of another shape, built and written once per size and process:
+// "Stacked", every node at the origin, as a map read without positions
+// stands (the 200,000-node pile of the launch); "Varied", BuildVaried's.
+std::u16string ShapePath(const std::string& shape, int count) {
+  static std::map<std::string, std::u16string> written;
+  const std::string name = shape + "_" + std::to_string(count);
+  std::u16string& path = written[name];
+  if (path.empty()) {
+    BenchMaps::Map map;
+    if (shape == "Stacked") {
+      BenchMaps::BuildStacked(map, count);
+    } else {
+      BenchMaps::BuildVaried(map, count);
+    }
+    const std::u16string file = BenchFolder() + u"/" + RStringUtils::ToUTF16(name) + u".xml";
+    if (WriteMapContent(map.editor, file, nullptr)) path = file;
+    map.editor->RemoveAllNodes();
+    DrainDeletions();
   }
+  return path;
+}
+
+// ReadMapContent of the file at `path`, which holds `count` nodes. With
+// TARLEN_BENCH_XML_WRITE_BACK naming a folder, the map read is written
+// there again as `name`.xml (to compare a change's read with the one before
+// it, byte for byte).
+void ReadContent(benchmark::State& state, const std::u16string& path, int count,
+                 const std::string& name) {
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
   const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
       state, "ReadMapContent failed",
@@ -326,6 +346,11 @@ void BM_ReadContent(benchmark::State& state) {
       [] { DrainDeletions(); });
   const int64_t loaded = run.held;
   const int64_t above = run.peakAbove - loaded;
+  if (const char* folder = std::getenv("TARLEN_BENCH_XML_WRITE_BACK"); folder && run.ok) {
+    const std::string file = std::string(folder) + "/" + name + ".xml";
+    if (!WriteMapContent(editor, RStringUtils::ToUTF16(file), nullptr))
+      state.SkipWithError("the write back failed");
+  }
   // The titles became text boxes, not elements kept unread.
   const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
   const bool titled = !tops.empty() && tops.front()->GetNodeTitleControl();
@@ -341,6 +366,32 @@ void BM_ReadContent(benchmark::State& state) {
   state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
   state.counters["map_B_per_node"] = static_cast<double>(loaded) / static_cast<double>(count);
 }
+
+void BM_ReadContent(benchmark::State& state) {
+  SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  const std::u16string path = ContentPath(count);
+  if (!WriteMapContent(ContentMap(count).editor, path, nullptr)) {
+    state.SkipWithError("WriteMapContent failed");
+    return;
+  }
+  ReadContent(state, path, count, "Content_" + std::to_string(count));
+}
+
+void ReadShape(benchmark::State& state, const std::string& shape) {
+  SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  const std::u16string path = ShapePath(shape, count);
+  if (path.empty()) {
+    state.SkipWithError("WriteMapContent failed");
+    return;
+  }
+  ReadContent(state, path, count, shape + "_" + std::to_string(count));
+}
+
+void BM_ReadStacked(benchmark::State& state) { ReadShape(state, "Stacked"); }
+
+void BM_ReadVaried(benchmark::State& state) { ReadShape(state, "Varied"); }
 
 BENCHMARK(BM_WriteContent)
     ->Arg(1000)
@@ -358,6 +409,23 @@ BENCHMARK(BM_ReadContent)
     ->UseManualTime()
     ->Iterations(3)
     ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ReadVaried)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStacked)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ComputeStatistics("min", Minimum)
     ->Unit(benchmark::kMillisecond);
 

@@ -689,6 +689,54 @@ TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
   EXPECT_EQ(reader.Next(child), 0);
 }
 
+// Look-ups are hinted by the address of the key's text (a reader asks
+// every element for the same literals), yet answer by the text: a key
+// asked through one buffer that holds, in turn, names of the same length
+// (present, absent, between two present ones) is never taken for the name
+// last asked at that address, in children read into refilled blocks whose
+// lists of names, of one size, take turns.
+TEST(RXMLStreamTest, RefilledBlocksAnswerKeysByTheirTextNotTheirAddress) {
+  std::string text = "<r>";
+  for (int i = 0; i < 6; ++i) {
+    text += "<n aa=\"" + std::to_string(i) + "\" cc=\"2\" ee=\"3\"><w ab=\"4\" cd=\"5\"/></n>";
+    if (i % 2 == 1) text += "<n ab=\"6\" cd=\"7\" ef=\"8\"><w aa=\"9\" cc=\"1\"/></n>";
+  }
+  text += "</r>";
+  const std::string folder = TestEnv::MakeTempDir("xmlsharednames");
+  const std::string path = folder + "/n.xml";
+  ASSERT_TRUE(TestEnv::WriteBytes(path, text));
+  RXMLDocument document;
+  ASSERT_TRUE(document.LoadFile(U16(path)));
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(path)));
+  const std::u16string keys[] = {u"aa", u"ab", u"bb", u"cc", u"cd", u"dd", u"ee", u"ef", u"zz"};
+  // One buffer: every key stands at the same address.
+  std::u16string key(2, u' ');
+  RXMLTag child;
+  for (uint32_t i = 0; i < document.GetRoot().GetChildCount(); ++i) {
+    SCOPED_TRACE("child " + std::to_string(i));
+    ASSERT_EQ(reader.Next(child), 1);
+    const RXMLTag* whole = document.GetRoot().GetChildAt(i);
+    ASSERT_EQ(child.GetChildCount(), 1u);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::u16string& name : keys) {
+        key.replace(0, 2, name);
+        const std::pair<const RXMLTag*, const RXMLTag*> pairs[] = {
+            {&child, whole}, {child.GetChildAt(0), whole->GetChildAt(0)}};
+        for (const auto& [read, wanted] : pairs) {
+          const std::u16string* value = read->GetAttribute(key);
+          const std::u16string* expected = wanted->GetAttribute(name);
+          ASSERT_EQ(value == nullptr, expected == nullptr) << RStringUtils::ToUTF8(name);
+          if (value) {
+            EXPECT_EQ(*value, *expected) << RStringUtils::ToUTF8(name);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(reader.Next(child), 0);
+}
+
 // A recycled block whose names all came from the reader is refilled by
 // matching each name where it stands; a name the caller set (here one the
 // reader would never accept, which the next start tag happens to begin
