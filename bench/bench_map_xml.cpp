@@ -5,6 +5,8 @@
 // and the bytes per node of the file and of the loaded map. Both should
 // grow linearly and stream: the peak above the map stays small whatever
 // the map's size. The heap is counted by this program's operator new.
+// The read also of BuildStacked's pile (10,000 to 200,000 nodes, the
+// launch's 200,000-node map) and BuildVaried's map (10,000 nodes).
 //
 // The read's parsing side (file bytes to the element handed to a node's
 // reader), December. Callgrind, ReadMapContent of 1,000 nodes: 141.0 M
@@ -213,6 +215,41 @@
 // bytes (SSE2, four blocks a step: 10 M more than the library's two
 // searches); a hint in each tag of where its name's recycled blocks stand
 // (-0.7 M: the comparison of the name is the cost, as found before).
+//
+// Where the 200,000-node pile's read goes, December. BM_ReadStacked reads
+// BuildStacked's map (every node at the origin; no body texts or notes)
+// and BM_ReadVaried BuildVaried's. Thread CPU a node, one run of three
+// repetitions at load 28-31: stacked 10,000 13.1 us, 50,000 11.8 us,
+// 200,000 12.1 us (2.42 s; wall 2.59 s); BM_ReadContent /10000 12.4 us,
+// /50000 13.4 us. The read grows linearly here: the "22 us a node" of the
+// launch is its tree_s over the nodes, which holds more than the read.
+// bench_launch_map's split of the open job (stacked 200,000, load 3.3):
+// job start 0.18 s, Content.xml read from 0.48 s (the archive extracted
+// and the header read: 0.30 s), every node made at 3.54 s (3.06 s, 15.3 us
+// a node), tree handed at 3.99 s (placing the nodes, fonts and colours
+// 0.45 s); two more launches at loads 3.9 and 7.6 handed the tree at
+// 5.96 and 4.32 s. In the launch the elements cost about 1.25 times the
+// bench's: a profile of the read's 3.27 s (perf, 999 Hz) has the job
+// thread on a core 90 % of the time while the main thread draws 190
+// frames (53 a second, each asked for, about half of them changed, 1 to
+// 2 ms of its CPU each, a panel snapshot in each) and the software
+// driver's eight threads together take about two cores; the launch
+// bench's own read-back of each frame is on the main thread too. The
+// lever there is the frames drawn during the open job, not the read.
+// In the read itself (perf with call stacks, /50000) nothing stands out:
+// attribute look-ups by name 14 %, the attribute lists' parsing 8 %, the
+// live table's inserts of each new control 5.5 % (a miss each once the
+// table outgrows the caches), malloc 7 %, placing the nodes 12 %.
+// Tried and not kept (5 interleaved runs of BM_ReadStacked/200000 each,
+// load 28-37; the map read and written back byte for byte that of before
+// at 1,000, 10,000 and 50,000 nodes, stacked 10,000 to 200,000 and varied
+// 10,000): hinted look-ups comparing the key with one shared copy of each
+// list of names that refilled blocks hold, instead of the block's own
+// name strings far off in the heap, together with live-table homes picked
+// by the control's page (controls made together sharing a few cache
+// lines): thread CPU medians 2,460 ms against 2,469 ms before (the whole
+// process 0.98 times, 0.92 to 1.05); callgrind, ReadMapContent of 1,000
+// nodes, 1,517.0 M instructions against 1,510.2 M.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

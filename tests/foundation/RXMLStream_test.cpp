@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RDevice.h"
@@ -641,7 +642,9 @@ TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
 // names only when every name stands where it stood: children whose names
 // change one at a time (to names alike at both ends, or in place of a
 // name the child before had), grow, shrink or stay, each answer every
-// name's look-up as the whole document's tag does.
+// name's look-up as the whole document's tag does. Look-ups are hinted by
+// the address of the key's text, yet answer by the text: each name is
+// also asked through one buffer that holds every name in turn.
 TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
   const std::vector<std::u16string> names = {u"a", u"b", u"c", u"bSameEndsXForAll",
                                              u"bSameEndsYForAll", u"iRelativeX", u"iRelativeY",
@@ -665,6 +668,10 @@ TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
   RXMLStreamReader reader;
   ASSERT_TRUE(reader.Open(U16(path)));
   RXMLTag child;
+  // Room for the longest name: the buffer's text never moves.
+  std::u16string shared;
+  shared.reserve(64);
+  const char16_t* const sharedAt = shared.data();
   for (uint32_t i = 0; i < document.GetRoot().GetChildCount(); ++i) {
     SCOPED_TRACE("child " + std::to_string(i));
     ASSERT_EQ(reader.Next(child), 1);
@@ -674,64 +681,20 @@ TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
       const auto [read, whole] = walk.back();
       walk.pop_back();
       for (const std::u16string& name : names) {
-        const std::u16string* value = read->GetAttribute(name);
+        shared.assign(name);
+        ASSERT_EQ(shared.data(), sharedAt);
         const std::u16string* wanted = whole->GetAttribute(name);
-        ASSERT_EQ(value == nullptr, wanted == nullptr) << RStringUtils::ToUTF8(name);
-        if (value) {
-          EXPECT_EQ(*value, *wanted) << RStringUtils::ToUTF8(name);
+        for (const std::u16string* key : {&name, &std::as_const(shared)}) {
+          const std::u16string* value = read->GetAttribute(*key);
+          ASSERT_EQ(value == nullptr, wanted == nullptr) << RStringUtils::ToUTF8(name);
+          if (value) {
+            EXPECT_EQ(*value, *wanted) << RStringUtils::ToUTF8(name);
+          }
         }
       }
       ASSERT_EQ(read->GetChildCount(), whole->GetChildCount());
       for (uint32_t c = 0; c < read->GetChildCount(); ++c)
         walk.emplace_back(read->GetChildAt(c), whole->GetChildAt(c));
-    }
-  }
-  EXPECT_EQ(reader.Next(child), 0);
-}
-
-// Look-ups are hinted by the address of the key's text (a reader asks
-// every element for the same literals), yet answer by the text: a key
-// asked through one buffer that holds, in turn, names of the same length
-// (present, absent, between two present ones) is never taken for the name
-// last asked at that address, in children read into refilled blocks whose
-// lists of names, of one size, take turns.
-TEST(RXMLStreamTest, RefilledBlocksAnswerKeysByTheirTextNotTheirAddress) {
-  std::string text = "<r>";
-  for (int i = 0; i < 6; ++i) {
-    text += "<n aa=\"" + std::to_string(i) + "\" cc=\"2\" ee=\"3\"><w ab=\"4\" cd=\"5\"/></n>";
-    if (i % 2 == 1) text += "<n ab=\"6\" cd=\"7\" ef=\"8\"><w aa=\"9\" cc=\"1\"/></n>";
-  }
-  text += "</r>";
-  const std::string folder = TestEnv::MakeTempDir("xmlsharednames");
-  const std::string path = folder + "/n.xml";
-  ASSERT_TRUE(TestEnv::WriteBytes(path, text));
-  RXMLDocument document;
-  ASSERT_TRUE(document.LoadFile(U16(path)));
-  RXMLStreamReader reader;
-  ASSERT_TRUE(reader.Open(U16(path)));
-  const std::u16string keys[] = {u"aa", u"ab", u"bb", u"cc", u"cd", u"dd", u"ee", u"ef", u"zz"};
-  // One buffer: every key stands at the same address.
-  std::u16string key(2, u' ');
-  RXMLTag child;
-  for (uint32_t i = 0; i < document.GetRoot().GetChildCount(); ++i) {
-    SCOPED_TRACE("child " + std::to_string(i));
-    ASSERT_EQ(reader.Next(child), 1);
-    const RXMLTag* whole = document.GetRoot().GetChildAt(i);
-    ASSERT_EQ(child.GetChildCount(), 1u);
-    for (int pass = 0; pass < 2; ++pass) {
-      for (const std::u16string& name : keys) {
-        key.replace(0, 2, name);
-        const std::pair<const RXMLTag*, const RXMLTag*> pairs[] = {
-            {&child, whole}, {child.GetChildAt(0), whole->GetChildAt(0)}};
-        for (const auto& [read, wanted] : pairs) {
-          const std::u16string* value = read->GetAttribute(key);
-          const std::u16string* expected = wanted->GetAttribute(name);
-          ASSERT_EQ(value == nullptr, expected == nullptr) << RStringUtils::ToUTF8(name);
-          if (value) {
-            EXPECT_EQ(*value, *expected) << RStringUtils::ToUTF8(name);
-          }
-        }
-      }
     }
   }
   EXPECT_EQ(reader.Next(child), 0);
