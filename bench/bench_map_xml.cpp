@@ -250,6 +250,17 @@
 // lines): thread CPU medians 2,460 ms against 2,469 ms before (the whole
 // process 0.98 times, 0.92 to 1.05); callgrind, ReadMapContent of 1,000
 // nodes, 1,517.0 M instructions against 1,510.2 M.
+// Kept: every control's own attributes (fifteen: size, place, margins,
+// flags, resource; four or more controls a node) found in one pass over
+// its element's attributes, told apart by the name's length first,
+// instead of fifteen look-ups by name. Callgrind, ReadMapContent of 1,000
+// nodes: 1,510.2 M before, 1,487.3 M after (-1.5 %; RGUIControl::LoadXml
+// with what it calls 171.6 M and 144.3 M). BM_ReadContent/10000, five
+// interleaved runs each at load 13-15: thread CPU medians 132.6 ms before,
+// 132.2 ms after (wall 138 and 133 ms; the whole process 1.00 times):
+// within the noise. The map read and written back is byte for byte that
+// of before (1,000 and 10,000 nodes, stacked 10,000 and 50,000, varied
+// 10,000).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
