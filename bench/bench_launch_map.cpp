@@ -16,12 +16,15 @@
 // 600 MB). Each is saved as ".nodl" once per run of the benchmark.
 // The split, in seconds from the start: the home screen built behind the
 // loading screen (home_s), the open job's start and the tree it hands to the
-// canvas (job_start_s, tree_s), the job's end as the editor learns it
-// (job_end_s), the editor free of the job and of the copy it writes after
-// a repaired read (job_done_s), every node laid out (layout_s), the first
-// frame that draws the map (map_frame_s; canvas_s the first with the
-// editor shown at all; the resident size just after it, map_frame_rss_MiB
-// and map_frame_peak_MiB, and when the editor is free, job_done_rss_MiB),
+// canvas (job_start_s, tree_s; between them the read of Content.xml begins,
+// the archive extracted and the header read, at content_start_s, and has
+// made every node, before placing them, at content_read_s), the job's end
+// as the editor learns it (job_end_s), the editor free of the job and of
+// the copy it writes after a repaired read (job_done_s), every node laid
+// out (layout_s), the first frame that draws the map (map_frame_s;
+// canvas_s the first with the editor shown at all; the resident size just
+// after it, map_frame_rss_MiB and map_frame_peak_MiB, and when the editor
+// is free, job_done_rss_MiB),
 // and the final picture (final_s), with the drawn frames between the first
 // map frame and the final picture (later_frames; later_map_draws of them
 // drew the map rather than copy it) and their main-thread CPU.
@@ -633,6 +636,7 @@
 #include "render/RGLHeaders.h"
 #include "render/RPngWriter.h"
 #include "render/RSpritePathAdvance.h"
+#include "vevomap/document/RVevoMapJobs.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 
@@ -645,6 +649,17 @@ using bench_program::MeasureIdleLoop;
 using bench_program::Seconds;
 
 enum class Kind { kTree, kStacked, kLongTitle, kLongWord, kPictures, kHome };
+
+// When the open job began reading Content.xml (the archive extracted and
+// the header read) and when it had read every element, before the nodes
+// are placed: the split of job_start_s .. tree_s.
+std::atomic<double> gContentStartAt{0}, gContentReadAt{0};
+void NoteOpenJobStage(OpenJobStage stage) {
+  if (stage == OpenJobStage::kBeforeContent && gContentStartAt.load() == 0)
+    gContentStartAt.store(Seconds(CLOCK_MONOTONIC));
+  if (stage == OpenJobStage::kBeforeHandOver && gContentReadAt.load() == 0)
+    gContentReadAt.store(Seconds(CLOCK_MONOTONIC));
+}
 
 bool MakeMapInChild(Kind kind, int count, const std::string& path);
 
@@ -887,6 +902,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   std::atomic<double> jobStartAt{0}, treeAt{0};
   std::thread watcher;
   if (editor) {
+    SetOpenJobStageHook(&NoteOpenJobStage);
     watcher = std::thread([&] {
       while (!stop.load()) {
         const bool loading = editor->bLoading.load() != 0;
@@ -1048,6 +1064,8 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   result.Put("entered_s", entered - start);
   result.Put("home_s", since(tHome));
   result.Put("job_start_s", since(jobStartAt.load()));
+  result.Put("content_start_s", since(gContentStartAt.load()));
+  result.Put("content_read_s", since(gContentReadAt.load()));
   result.Put("tree_s", since(treeAt.load()));
   result.Put("job_end_s", since(tJobEnd));
   result.Put("job_done_s", since(tJobDone));

@@ -5,6 +5,8 @@
 // and the bytes per node of the file and of the loaded map. Both should
 // grow linearly and stream: the peak above the map stays small whatever
 // the map's size. The heap is counted by this program's operator new.
+// The read also of BuildStacked's pile (10,000 to 200,000 nodes, the
+// launch's 200,000-node map) and BuildVaried's map (10,000 nodes).
 //
 // The read's parsing side (file bytes to the element handed to a node's
 // reader), December. Callgrind, ReadMapContent of 1,000 nodes: 141.0 M
@@ -213,6 +215,52 @@
 // bytes (SSE2, four blocks a step: 10 M more than the library's two
 // searches); a hint in each tag of where its name's recycled blocks stand
 // (-0.7 M: the comparison of the name is the cost, as found before).
+//
+// Where the 200,000-node pile's read goes, December. BM_ReadStacked reads
+// BuildStacked's map (every node at the origin; no body texts or notes)
+// and BM_ReadVaried BuildVaried's. Thread CPU a node, one run of three
+// repetitions at load 28-31: stacked 10,000 13.1 us, 50,000 11.8 us,
+// 200,000 12.1 us (2.42 s; wall 2.59 s); BM_ReadContent /10000 12.4 us,
+// /50000 13.4 us. The read grows linearly here: the "22 us a node" of the
+// launch is its tree_s over the nodes, which holds more than the read.
+// bench_launch_map's split of the open job (stacked 200,000, load 3.3):
+// job start 0.18 s, Content.xml read from 0.48 s (the archive extracted
+// and the header read: 0.30 s), every node made at 3.54 s (3.06 s, 15.3 us
+// a node), tree handed at 3.99 s (placing the nodes, fonts and colours
+// 0.45 s); two more launches at loads 3.9 and 7.6 handed the tree at
+// 5.96 and 4.32 s. In the launch the elements cost about 1.25 times the
+// bench's: a profile of the read's 3.27 s (perf, 999 Hz) has the job
+// thread on a core 90 % of the time while the main thread draws 190
+// frames (53 a second, each asked for, about half of them changed, 1 to
+// 2 ms of its CPU each, a panel snapshot in each) and the software
+// driver's eight threads together take about two cores; the launch
+// bench's own read-back of each frame is on the main thread too. The
+// lever there is the frames drawn during the open job, not the read.
+// In the read itself (perf with call stacks, /50000) nothing stands out:
+// attribute look-ups by name 14 %, the attribute lists' parsing 8 %, the
+// live table's inserts of each new control 5.5 % (a miss each once the
+// table outgrows the caches), malloc 7 %, placing the nodes 12 %.
+// Tried and not kept (5 interleaved runs of BM_ReadStacked/200000 each,
+// load 28-37; the map read and written back byte for byte that of before
+// at 1,000, 10,000 and 50,000 nodes, stacked 10,000 to 200,000 and varied
+// 10,000): hinted look-ups comparing the key with one shared copy of each
+// list of names that refilled blocks hold, instead of the block's own
+// name strings far off in the heap, together with live-table homes picked
+// by the control's page (controls made together sharing a few cache
+// lines): thread CPU medians 2,460 ms against 2,469 ms before (the whole
+// process 0.98 times, 0.92 to 1.05); callgrind, ReadMapContent of 1,000
+// nodes, 1,517.0 M instructions against 1,510.2 M.
+// Kept: every control's own attributes (fifteen: size, place, margins,
+// flags, resource; four or more controls a node) found in one pass over
+// its element's attributes, told apart by the name's length first,
+// instead of fifteen look-ups by name. Callgrind, ReadMapContent of 1,000
+// nodes: 1,510.2 M before, 1,487.3 M after (-1.5 %; RGUIControl::LoadXml
+// with what it calls 171.6 M and 144.3 M). BM_ReadContent/10000, five
+// interleaved runs each at load 13-15: thread CPU medians 132.6 ms before,
+// 132.2 ms after (wall 138 and 133 ms; the whole process 1.00 times):
+// within the noise. The map read and written back is byte for byte that
+// of before (1,000 and 10,000 nodes, stacked 10,000 and 50,000, varied
+// 10,000).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -303,14 +351,34 @@ void BM_WriteContent(benchmark::State& state) {
       static_cast<double>(RFile::GetFileSize(path)) / static_cast<double>(count);
 }
 
-void BM_ReadContent(benchmark::State& state) {
-  SetUpOnce();
-  const int count = static_cast<int>(state.range(0));
-  const std::u16string path = ContentPath(count);
-  if (!WriteMapContent(ContentMap(count).editor, path, nullptr)) {
-    state.SkipWithError("WriteMapContent failed");
-    return;
+// A map of another shape, built and written once per size and process:
+// "Stacked", every node at the origin, as a map read without positions
+// stands (the 200,000-node pile of the launch); "Varied", BuildVaried's.
+std::u16string ShapePath(const std::string& shape, int count) {
+  static std::map<std::string, std::u16string> written;
+  const std::string name = shape + "_" + std::to_string(count);
+  std::u16string& path = written[name];
+  if (path.empty()) {
+    BenchMaps::Map map;
+    if (shape == "Stacked") {
+      BenchMaps::BuildStacked(map, count);
+    } else {
+      BenchMaps::BuildVaried(map, count);
+    }
+    const std::u16string file = BenchFolder() + u"/" + RStringUtils::ToUTF16(name) + u".xml";
+    if (WriteMapContent(map.editor, file, nullptr)) path = file;
+    map.editor->RemoveAllNodes();
+    DrainDeletions();
   }
+  return path;
+}
+
+// ReadMapContent of the file at `path`, which holds `count` nodes. With
+// TARLEN_BENCH_XML_WRITE_BACK naming a folder, the map read is written
+// there again as `name`.xml (to compare a change's read with the one before
+// it, byte for byte).
+void ReadContent(benchmark::State& state, const std::u16string& path, int count,
+                 const std::string& name) {
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
   const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
       state, "ReadMapContent failed",
@@ -326,6 +394,11 @@ void BM_ReadContent(benchmark::State& state) {
       [] { DrainDeletions(); });
   const int64_t loaded = run.held;
   const int64_t above = run.peakAbove - loaded;
+  if (const char* folder = std::getenv("TARLEN_BENCH_XML_WRITE_BACK"); folder && run.ok) {
+    const std::string file = std::string(folder) + "/" + name + ".xml";
+    if (!WriteMapContent(editor, RStringUtils::ToUTF16(file), nullptr))
+      state.SkipWithError("the write back failed");
+  }
   // The titles became text boxes, not elements kept unread.
   const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
   const bool titled = !tops.empty() && tops.front()->GetNodeTitleControl();
@@ -341,6 +414,32 @@ void BM_ReadContent(benchmark::State& state) {
   state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
   state.counters["map_B_per_node"] = static_cast<double>(loaded) / static_cast<double>(count);
 }
+
+void BM_ReadContent(benchmark::State& state) {
+  SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  const std::u16string path = ContentPath(count);
+  if (!WriteMapContent(ContentMap(count).editor, path, nullptr)) {
+    state.SkipWithError("WriteMapContent failed");
+    return;
+  }
+  ReadContent(state, path, count, "Content_" + std::to_string(count));
+}
+
+void ReadShape(benchmark::State& state, const std::string& shape) {
+  SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  const std::u16string path = ShapePath(shape, count);
+  if (path.empty()) {
+    state.SkipWithError("WriteMapContent failed");
+    return;
+  }
+  ReadContent(state, path, count, shape + "_" + std::to_string(count));
+}
+
+void BM_ReadStacked(benchmark::State& state) { ReadShape(state, "Stacked"); }
+
+void BM_ReadVaried(benchmark::State& state) { ReadShape(state, "Varied"); }
 
 BENCHMARK(BM_WriteContent)
     ->Arg(1000)
@@ -358,6 +457,23 @@ BENCHMARK(BM_ReadContent)
     ->UseManualTime()
     ->Iterations(3)
     ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ReadVaried)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStacked)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ComputeStatistics("min", Minimum)
     ->Unit(benchmark::kMillisecond);
 

@@ -965,7 +965,10 @@ void AppendColor(std::u16string& text, const RColorRGBA& color) {
 }  // namespace
 
 bool RXMLTag::GetAttributeBool(std::u16string_view name, bool fallback) const {
-  const std::u16string* text = GetAttribute(name);
+  return ReadBoolText(GetAttribute(name), fallback);
+}
+
+bool RXMLTag::ReadBoolText(const std::u16string* text, bool fallback) {
   if (!text) return fallback;
   // The writer's own forms, without the general reader's folding.
   if (text->size() == 1 && ((*text)[0] == u'1' || (*text)[0] == u'0')) return (*text)[0] == u'1';
@@ -977,7 +980,10 @@ void RXMLTag::SetAttributeBool(std::u16string_view name, bool value) {
 }
 
 int RXMLTag::GetAttributeInt(std::u16string_view name, int fallback) const {
-  const std::u16string* text = GetAttribute(name);
+  return ReadIntText(GetAttribute(name), fallback);
+}
+
+int RXMLTag::ReadIntText(const std::u16string* text, int fallback) {
   if (!text) return fallback;
   // The writer's form, a few digits with perhaps a minus, read in place:
   // it cannot overflow, and the general reader gives the same.

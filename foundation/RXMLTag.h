@@ -343,6 +343,10 @@ class RXMLTag : public RUndoRedoData {
   void SetAttributeUInt64(std::u16string_view name, uint64_t value);
   float GetAttributeFloat(std::u16string_view name, float fallback) const;
   void SetAttributeFloat(std::u16string_view name, float value);
+  // The same readings of an attribute's text (null: absent), for readers
+  // that go over a tag's attributes once instead of asking for each.
+  static bool ReadBoolText(const std::u16string* text, bool fallback);
+  static int ReadIntText(const std::u16string* text, int fallback);
   // "r,g,b,a" in decimal.
   RColorRGBA GetAttributeColor(std::u16string_view name, const RColorRGBA& fallback) const;
   void SetAttributeColor(std::u16string_view name, const RColorRGBA& color);

@@ -29,8 +29,7 @@ bool ParseFiniteFloat(const std::u16string& text, float& out) {
   return true;
 }
 
-float ReadNumber(const RXMLTag& tag, std::u16string_view key, float fallback) {
-  const std::u16string* text = tag.GetAttribute(key);
+float ReadNumber(const std::u16string* text, float fallback) {
   float value = fallback;
   // Mostly a whole number as the writer gives it: read without the general reader.
   if (text && RXMLTag::ReadPlainWholeNumber(*text, value)) return value;
@@ -40,8 +39,7 @@ float ReadNumber(const RXMLTag& tag, std::u16string_view key, float fallback) {
 
 // Exactly four finite numbers joined by ","; anything else (a two-value
 // rectangle, a bad number) gives the default all-zero rectangle.
-RRectF ReadRect(const RXMLTag& tag, std::u16string_view key) {
-  const std::u16string* text = tag.GetAttribute(key);
+RRectF ReadRect(const std::u16string* text) {
   if (!text) return {};
   std::vector<std::u16string> parts;
   if (!RStringUtils::Split(*text, u",", parts, false) || parts.size() != 4) return {};
@@ -53,6 +51,91 @@ RRectF ReadRect(const RXMLTag& tag, std::u16string_view key) {
 
 void WriteRect(RXMLOut& out, std::u16string_view key, const RRectF& rect) {
   out.SetAttributeRect(key, rect.top, rect.left, rect.bottom, rect.right);
+}
+
+// The texts of the attributes every control reads (null: absent), found
+// in one pass over the element's attributes: a map's read makes four or
+// more controls a node, and asking for each name costs a look-up apiece.
+struct ControlTexts {
+  const std::u16string* useDpi = nullptr;
+  const std::u16string* controlMargins = nullptr;
+  const std::u16string* clickMargins = nullptr;
+  const std::u16string* parentRelationship = nullptr;
+  const std::u16string* activationEnabled = nullptr;
+  const std::u16string* keepMouseDown = nullptr;
+  const std::u16string* width = nullptr;
+  const std::u16string* height = nullptr;
+  const std::u16string* relativeX = nullptr;
+  const std::u16string* relativeY = nullptr;
+  const std::u16string* hiddenInfo = nullptr;
+  const std::u16string* alignH = nullptr;
+  const std::u16string* alignV = nullptr;
+  const std::u16string* toggleStyle = nullptr;
+  const std::u16string* resource = nullptr;
+};
+
+ControlTexts FindControlTexts(const RXMLTag& tag) {
+  ControlTexts texts;
+  for (const auto& entry : tag.GetAttributes()) {
+    const std::u16string& key = entry.first;
+    const std::u16string* value = &entry.second.value;
+    // Most names are none of these: their length alone tells.
+    switch (key.size()) {
+      case 6:
+        if (key == u"iWidth"sv) texts.width = value;
+        break;
+      case 7:
+        if (key == u"bUseDPI"sv) {
+          texts.useDpi = value;
+        } else if (key == u"iHeight"sv) {
+          texts.height = value;
+        }
+        break;
+      case 10:
+        if (key == u"iRelativeX"sv) {
+          texts.relativeX = value;
+        } else if (key == u"iRelativeY"sv) {
+          texts.relativeY = value;
+        }
+        break;
+      case 11:
+        if (key == u"sHiddenInfo"sv) {
+          texts.hiddenInfo = value;
+        } else if (key == u"toggleStyle"sv) {
+          texts.toggleStyle = value;
+        }
+        break;
+      case 13:
+        if (key == u"contentAlignH"sv) {
+          texts.alignH = value;
+        } else if (key == u"contentAlignV"sv) {
+          texts.alignV = value;
+        }
+        break;
+      case 15:
+        if (key == u"rControlMargins"sv) texts.controlMargins = value;
+        break;
+      case 16:
+        if (key == u"sCurrentResource"sv) texts.resource = value;
+        break;
+      case 18:
+        if (key == u"parentRelationship"sv) {
+          texts.parentRelationship = value;
+        } else if (key == u"bActivationEnabled"sv) {
+          texts.activationEnabled = value;
+        }
+        break;
+      case 21:
+        if (key == u"rRegisterClickMargins"sv) texts.clickMargins = value;
+        break;
+      case 28:
+        if (key == u"bKeepMouseDownAfterLongPress"sv) texts.keepMouseDown = value;
+        break;
+      default:
+        break;
+    }
+  }
+  return texts;
 }
 
 }  // namespace
@@ -100,26 +183,26 @@ void RGUIControl::BeginControlXml(RXMLOut& out) {
 
 bool RGUIControl::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
-  bUseDPI = tag->GetAttributeBool(u"bUseDPI"sv, false);
-  SetControlMargins(ReadRect(*tag, u"rControlMargins"sv));
-  SetRegisterClickMargins(ReadRect(*tag, u"rRegisterClickMargins"sv));
+  const ControlTexts texts = FindControlTexts(*tag);
+  bUseDPI = RXMLTag::ReadBoolText(texts.useDpi, false);
+  SetControlMargins(ReadRect(texts.controlMargins));
+  SetRegisterClickMargins(ReadRect(texts.clickMargins));
   // The parent's attached set follows when the caller adds the control.
-  parentRelationship = tag->GetAttributeInt(u"parentRelationship"sv, 0);
-  bActivationEnabled = tag->GetAttributeBool(u"bActivationEnabled"sv, false);
-  bKeepMouseDownAfterLongPress = tag->GetAttributeBool(u"bKeepMouseDownAfterLongPress"sv, false);
+  parentRelationship = RXMLTag::ReadIntText(texts.parentRelationship, 0);
+  bActivationEnabled = RXMLTag::ReadBoolText(texts.activationEnabled, false);
+  bKeepMouseDownAfterLongPress = RXMLTag::ReadBoolText(texts.keepMouseDown, false);
   // The animation targets stay as they are.
-  iWidth = ReadNumber(*tag, u"iWidth"sv, 0);
-  iHeight = ReadNumber(*tag, u"iHeight"sv, 0);
-  iRelativeX = ReadNumber(*tag, u"iRelativeX"sv, 0);
-  iRelativeY = ReadNumber(*tag, u"iRelativeY"sv, 0);
-  const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo"sv);
-  SetHiddenInfo(hiddenInfo ? *hiddenInfo : std::u16string());
+  iWidth = ReadNumber(texts.width, 0);
+  iHeight = ReadNumber(texts.height, 0);
+  iRelativeX = ReadNumber(texts.relativeX, 0);
+  iRelativeY = ReadNumber(texts.relativeY, 0);
+  SetHiddenInfo(texts.hiddenInfo ? *texts.hiddenInfo : std::u16string());
   // A damaged value beyond a byte reads as the missing attribute.
-  contentAlignH = SmallValueOr(tag->GetAttributeInt(u"contentAlignH"sv, 0), 0);
-  contentAlignV = SmallValueOr(tag->GetAttributeInt(u"contentAlignV"sv, 0), 0);
-  toggleStyle = SmallValueOr(tag->GetAttributeInt(u"toggleStyle"sv, 0), 0);
+  contentAlignH = SmallValueOr(RXMLTag::ReadIntText(texts.alignH, 0), 0);
+  contentAlignV = SmallValueOr(RXMLTag::ReadIntText(texts.alignV, 0), 0);
+  toggleStyle = SmallValueOr(RXMLTag::ReadIntText(texts.toggleStyle, 0), 0);
   static const std::u16string kNoResource;
-  const std::u16string* resource = tag->GetAttribute(u"sCurrentResource"sv);
+  const std::u16string* resource = texts.resource;
   const std::u16string& resourceName = resource ? *resource : kNoResource;
   if (sCurrentResource != resourceName) sCurrentResource = resourceName;
   // The class applies its resource before the load is over.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RDevice.h"
@@ -641,7 +642,9 @@ TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
 // names only when every name stands where it stood: children whose names
 // change one at a time (to names alike at both ends, or in place of a
 // name the child before had), grow, shrink or stay, each answer every
-// name's look-up as the whole document's tag does.
+// name's look-up as the whole document's tag does. Look-ups are hinted by
+// the address of the key's text, yet answer by the text: each name is
+// also asked through one buffer that holds every name in turn.
 TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
   const std::vector<std::u16string> names = {u"a", u"b", u"c", u"bSameEndsXForAll",
                                              u"bSameEndsYForAll", u"iRelativeX", u"iRelativeY",
@@ -665,6 +668,10 @@ TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
   RXMLStreamReader reader;
   ASSERT_TRUE(reader.Open(U16(path)));
   RXMLTag child;
+  // Room for the longest name: the buffer's text never moves.
+  std::u16string shared;
+  shared.reserve(64);
+  const char16_t* const sharedAt = shared.data();
   for (uint32_t i = 0; i < document.GetRoot().GetChildCount(); ++i) {
     SCOPED_TRACE("child " + std::to_string(i));
     ASSERT_EQ(reader.Next(child), 1);
@@ -674,11 +681,15 @@ TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
       const auto [read, whole] = walk.back();
       walk.pop_back();
       for (const std::u16string& name : names) {
-        const std::u16string* value = read->GetAttribute(name);
+        shared.assign(name);
+        ASSERT_EQ(shared.data(), sharedAt);
         const std::u16string* wanted = whole->GetAttribute(name);
-        ASSERT_EQ(value == nullptr, wanted == nullptr) << RStringUtils::ToUTF8(name);
-        if (value) {
-          EXPECT_EQ(*value, *wanted) << RStringUtils::ToUTF8(name);
+        for (const std::u16string* key : {&name, &std::as_const(shared)}) {
+          const std::u16string* value = read->GetAttribute(*key);
+          ASSERT_EQ(value == nullptr, wanted == nullptr) << RStringUtils::ToUTF8(name);
+          if (value) {
+            EXPECT_EQ(*value, *wanted) << RStringUtils::ToUTF8(name);
+          }
         }
       }
       ASSERT_EQ(read->GetChildCount(), whole->GetChildCount());
