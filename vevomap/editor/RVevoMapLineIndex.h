@@ -58,11 +58,12 @@ class RVevoMapLineIndex {
   // editor keeps no index yet (no line has a path).
   static bool Query(RGUIVevoMapEditor* editor, const RRectF& rect,
                     std::vector<RGUIVevoMapConnection*>& out);
-  // Entries held (live or not, listed or waiting), for tests and
-  // benchmarks.
+  // Entries held (live or not, listed or waiting) and lines told that
+  // have none yet, for tests and benchmarks; 0 when nothing was told.
   static size_t GetEntryCount(const RGUIVevoMapEditor* editor);
   // Lines told or followed since the last query, whose cells are not
-  // listed yet (a followed line that did not move away counts too).
+  // listed yet (a followed line that did not move away counts too, and
+  // one told twice before it had an entry may count twice).
   static size_t GetWaitingCount(const RGUIVevoMapEditor* editor);
 
   void Enter(const RGUIVevoMapConnection* line);
