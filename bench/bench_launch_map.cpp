@@ -574,7 +574,7 @@
 //   the canvas's cull index ~9 % (built whole before the nodes are sized,
 //   then refreshed for nearly every child after), the tick requests'
 //   pass ~5 %, and the registry look-ups of the live-control table spread
-//   over all of these (each a cache miss in a table of ~200,000 controls).
+//   over all of these (each a cache miss in a table of some 250,000 controls).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
