@@ -591,6 +591,45 @@
 // the user's locale's: the window library sets the character type from the
 // environment when the program left it at "C" (under C.UTF-8 the table is
 // en_US.UTF-8's), so a setlocale of our own would load the same table.
+// Then the first map frame's per-node work cut where it was done for
+// nothing (perf of the 50,000-node launch's main thread). Each line was
+// placed three times in it: the canvas's passes over every child placed it
+// once more after its own tick had built it, and once again in the settle
+// loop's second tick, each time looking up both nodes, its key points and
+// its entry in the line index (some 11 % of that frame's update); while a
+// map just read settles those passes now leave alone a line that waits
+// for its own tick or was placed whole since it and its nodes last changed
+// (line updates 30,597 -> 10,199 at 10,000 nodes, paths built 10,199 either
+// way). The line index made an entry for every line in that frame and
+// scanned the canvas when it was made (7-8 %): a line told before it has
+// an entry now waits in a list and gets it at the first query (a press),
+// and a compaction no longer looks for dead entries when no control was
+// destroyed since the last. And every item read from a file made a drop
+// shadow (a path sprite, ~250 B) as it was read, which the first update of
+// a title inside its node dropped (1.6 % of the update, 12 MB made and
+// freed at 50,000): the first update now makes the shadow the content asks
+// for. Interleaved runs, Day, min / median (50,000: three each at load
+// 17-22, then three of the first two changes alone at load 21-26; 10,000:
+// five each at load 7-15):
+//   50,000 nodes  the first map frame's update 611 / 631 -> 530 / 532 ms
+//                 (602 / 622 -> 507 / 514); main thread to the map frame
+//                 968 / 1,024 -> 891 / 900 ms; final picture 2.45 / 2.69 ->
+//                 2.36 / 2.66 s (one launch's read stalled to 4.2 s); peak
+//                 RSS 345.7-346.0 -> 330.1-341.4 MiB (at the map frame
+//                 333.6-334.0 -> 318.7-326.6), heap at the end 217.4 ->
+//                 213.6-213.7 MiB; Night, one pair: update 644 -> 538 ms
+//   10,000 nodes  the update 109 / 115 -> 97 / 117 ms and final picture
+//                 0.97 / 1.09 -> 1.00 / 1.16 s: within this load's spread
+//   final pictures of the 1,000-, 10,000- and 50,000-node maps, Day and
+//   Night, and of the 2,000 pictures map (Day), byte for byte the same.
+//   What is left of that update at 50,000 (perf, after): the titles' update
+//   ~43 % (their text layout about half of it, the rest each title box's
+//   own panel work: content bounds, scroll bars, layout record, snapshot
+//   drop), the lines' own build ~15 % (their index entry no longer in it),
+//   the canvas's cull index ~9 % (built whole before the nodes are sized,
+//   then refreshed for nearly every child after), the tick requests'
+//   pass ~5 %, and the registry look-ups of the live-control table spread
+//   over all of these (each a cache miss in a table of some 250,000 controls).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -72,6 +72,10 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // waiting for its own layout.
   bool IsTickIdle() const override;
   bool TickIdleFollowsChildren() const override { return true; }
+  void OnLayoutInvalidated() override {
+    RGUIControl::OnLayoutInvalidated();
+    bPathCurrent = false;
+  }
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).
   RXMLTag* SaveXml() override;
   void WriteXml(RXMLOut& out) override;
@@ -179,6 +183,9 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // not drawn), replayed when they are made.
   uint8_t uSpriteFade = 0;
   uint8_t uDrawnFarAlpha = 0;
+  // Updated whole and not invalidated since: while a map just read
+  // settles, the canvas's passes over every child leave it as it is.
+  bool bPathCurrent = false;
   RGUIVevoMapEditor* pEditor = nullptr;
   std::vector<RPointF> pathPoints;
   RPointF ptUserAdjustedOrigin;

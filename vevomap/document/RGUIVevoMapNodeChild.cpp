@@ -19,8 +19,14 @@ RGUIVevoMapNodeChild::RGUIVevoMapNodeChild(RGUIControl* content, RGUIVevoMapEdit
   bActivationEnabled = true;
   if (content) AddChild(content);
   // A text starts inside its node, where it draws no shadow; the node's
-  // update gives it one when it moves outside.
-  if (!content || content->ctControlType != kTextContentType) AddDropShadow();
+  // update gives it one when it moves outside. An item read from a file
+  // gets its content later: its first update makes the shadow it needs
+  // (a shadow shows only once an update has placed it), so a map's titles
+  // do not each make one as they are read and drop it as they are built.
+  if (!content)
+    bShadowDue = true;
+  else if (content->ctControlType != kTextContentType)
+    AddDropShadow();
 }
 
 RGUIVevoMapNodeChild::~RGUIVevoMapNodeChild() = default;
@@ -33,6 +39,7 @@ void RGUIVevoMapNodeChild::CopyNodeChild(RGUIControl& target, const RGUIControl&
   auto& wrapper = static_cast<RGUIVevoMapNodeChild&>(target);
   const auto& other = static_cast<const RGUIVevoMapNodeChild&>(source);
   wrapper.pEditor = other.pEditor;
+  wrapper.bShadowDue = other.bShadowDue;
   wrapper.rLastRect = other.rLastRect;
   wrapper.pUnreadContent =
       other.pUnreadContent ? std::make_unique<RXMLTag>(*other.pUnreadContent) : nullptr;
@@ -102,6 +109,10 @@ void RGUIVevoMapNodeChild::Update() {
   if (auto fn = RVevoMapEditorUi::GetHot().childUpdate) {
     fn(this);
     return;
+  }
+  if (bShadowDue) {
+    bShadowDue = false;
+    AddDropShadow();
   }
   RGUIControl::Update();
 }

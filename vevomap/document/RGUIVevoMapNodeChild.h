@@ -107,4 +107,7 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   // and written back unchanged; such a wrapper has no child. Null for
   // every other wrapper.
   std::unique_ptr<RXMLTag> pUnreadContent;
+  // Made without its content (read from a file): the first update gives
+  // the shadow, as the content asks.
+  bool bShadowDue = false;
 };

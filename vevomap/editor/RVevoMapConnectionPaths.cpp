@@ -373,10 +373,19 @@ uint64_t RVevoMapConnectionPaths::GetBuildCount() { return gBuildCount; }
 
 void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
   if (!c || !c->bVisible) return;
+  // While a map just read settles, the canvas's passes over every child
+  // leave a line alone that asked for its layout (its own tick gives it in
+  // this frame's passes, clearing the request first) or that was updated
+  // whole since it and its nodes last changed: each would be placed again
+  // as it stands, twice or more a line.
+  const bool settling = c->pEditor && c->pEditor->bSettlingLoadedMap;
+  if (settling && c->bNeedsLayout) return;
   if (!IsLive(c->origin) || !IsLive(c->target)) {
     c->RGUIControl::Update();
     return;
   }
+  if (settling && c->bPathCurrent && c->origin->bGeometryCurrent && c->target->bGeometryCurrent)
+    return;
   // While a map just read settles, a line waits for both its nodes to take
   // their size: a path built before would be built again at once.
   if (c->pEditor && c->pEditor->bSettlingLoadedMap &&
@@ -436,7 +445,7 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
     state->ptFarEnd = farEnd;
     Rebuild(c);
     rebuilt = true;
-  }
+    }
   c->RGUIControl::Update();
   // The nearest-line pick finds the line where it now lies.
   RVevoMapLineIndex::Note(c, rebuilt);
@@ -445,6 +454,8 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
     const RPointF mid = c->pathState->ptMiddle;
     label->SetPosition(mid.x - label->iWidth / 2, mid.y - label->iHeight / 2);
   }
+  // Last: the line's own placement above invalidates it.
+  c->bPathCurrent = true;
 }
 
 void RVevoMapConnectionPaths::Rebuild(RGUIVevoMapConnection* c) {

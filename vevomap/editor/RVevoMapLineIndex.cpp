@@ -29,16 +29,8 @@ const std::vector<RPointF>& PointsOf(const RGUIVevoMapConnection* line) {
 
 RVevoMapLineIndex* IndexOf(RGUIVevoMapEditor* editor, bool make) {
   if (!editor->lineIndex && make) {
+    // Its first query reads the lines that had their paths before.
     editor->lineIndex = std::make_shared<RVevoMapLineIndex>();
-    // Once per editor: lines that had their paths before it had an index.
-    RGUIPanel* canvas = editor->GetCanvas();
-    if (canvas != nullptr && IsControlAlive(canvas)) {
-      for (RGUIControl* child : canvas->childList) {
-        if (!IsControlAlive(child, RGUIVevoMapConnection::kType)) continue;
-        const auto* line = static_cast<const RGUIVevoMapConnection*>(child);
-        if (line->pathState) editor->lineIndex->Enter(line);
-      }
-    }
   }
   return editor->lineIndex.get();
 }
@@ -103,15 +95,25 @@ void RVevoMapLineIndex::Note(const RGUIVevoMapConnection* line, bool rebuilt) {
   RGUIVevoMapEditor* editor = LiveEditorOf(line);
   if (editor == nullptr) return;
   RVevoMapLineIndex* index = IndexOf(editor, true);
-  auto [it, added] = index->entries.try_emplace(line);
+  const auto it = index->entries.find(line);
+  if (it == index->entries.end()) {
+    index->unlisted.push_back(line);
+    if (index->unlisted.size() > 2 * index->iUnlistedAt + 1024) index->DropUnlistedRepeats();
+    return;
+  }
   Entry& e = it->second;
   if (e.waiting) return;
   // The same path at the same place lists the same cells.
-  if (!rebuilt && !added && e.x == line->iRelativeX && e.y == line->iRelativeY) return;
+  if (!rebuilt && e.x == line->iRelativeX && e.y == line->iRelativeY) return;
   // Listed at the next query: until then the entry keeps its old cells.
   e.waiting = true;
   index->waiting.push_back(line);
-  if (added && index->entries.size() > 2 * index->iCompactedAt + 1024) index->Compact();
+}
+
+void RVevoMapLineIndex::DropUnlistedRepeats() {
+  std::sort(unlisted.begin(), unlisted.end());
+  unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
+  iUnlistedAt = unlisted.size();
 }
 
 void RVevoMapLineIndex::NoteFollowed(RGUIVevoMapEditor* editor,
@@ -155,6 +157,20 @@ void RVevoMapLineIndex::TakeFollowed() {
 
 void RVevoMapLineIndex::EnterWaiting() {
   TakeFollowed();
+  if (!unlisted.empty()) {
+    DropUnlistedRepeats();
+    entries.reserve(entries.size() + unlisted.size());
+    for (const RGUIVevoMapConnection* line : unlisted) {
+      // Gone since it was told, without a path now, or listed since.
+      if (!IsControlAlive(line, RGUIVevoMapConnection::kType) || !line->pathState ||
+          entries.count(line) != 0)
+        continue;
+      Enter(line);
+    }
+    unlisted.clear();
+    unlisted.shrink_to_fit();
+    iUnlistedAt = 0;
+  }
   std::vector<const RGUIVevoMapConnection*> told;
   told.swap(waiting);
   for (const RGUIVevoMapConnection* line : told) {
@@ -219,7 +235,13 @@ void RVevoMapLineIndex::Enter(const RGUIVevoMapConnection* line) {
   e.bounds = {e.y + b.top, e.x + b.left, e.y + b.bottom, e.x + b.right};
   e.oversized = !ListCells(line, e.cells);
   Link(line, e);
-  if (added && entries.size() > 2 * iCompactedAt + 1024) Compact();
+  if (added && entries.size() > 2 * iCompactedAt + 1024) {
+    if (GetControlDestructionCount() != uCompactedAtDestruction) {
+      Compact();
+    } else {
+      iCompactedAt = entries.size();
+    }
+  }
 }
 
 void RVevoMapLineIndex::Remove(const RGUIVevoMapConnection* line) {
@@ -236,15 +258,19 @@ void RVevoMapLineIndex::Compact() {
   }
   for (const RGUIVevoMapConnection* line : dead) Remove(line);
   iCompactedAt = entries.size();
+  uCompactedAtDestruction = GetControlDestructionCount();
 }
 
 size_t RVevoMapLineIndex::GetEntryCount(const RGUIVevoMapEditor* editor) {
-  return editor && editor->lineIndex ? editor->lineIndex->entries.size() : 0;
+  return editor && editor->lineIndex
+             ? editor->lineIndex->entries.size() + editor->lineIndex->unlisted.size()
+             : 0;
 }
 
 size_t RVevoMapLineIndex::GetWaitingCount(const RGUIVevoMapEditor* editor) {
   return editor && editor->lineIndex
-             ? editor->lineIndex->waiting.size() + editor->lineIndex->followed.size()
+             ? editor->lineIndex->waiting.size() + editor->lineIndex->followed.size() +
+                   editor->lineIndex->unlisted.size()
              : 0;
 }
 
@@ -256,6 +282,14 @@ bool RVevoMapLineIndex::Query(RGUIVevoMapEditor* editor, const RRectF& rect,
   if (index == nullptr) return false;
   RGUIPanel* canvas = editor->GetCanvas();
   if (canvas == nullptr || !IsControlAlive(canvas)) return true;
+  if (index->bCanvasUnread) {
+    index->bCanvasUnread = false;
+    for (RGUIControl* child : canvas->childList) {
+      if (!IsControlAlive(child, RGUIVevoMapConnection::kType)) continue;
+      const auto* line = static_cast<const RGUIVevoMapConnection*>(child);
+      if (line->pathState) index->unlisted.push_back(line);
+    }
+  }
   index->EnterWaiting();
   const int32_t c0 = CellOf(rect.left), c1 = CellOf(rect.right);
   const int32_t r0 = CellOf(rect.top), r1 = CellOf(rect.bottom);

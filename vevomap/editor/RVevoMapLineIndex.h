@@ -11,6 +11,8 @@
 // ever rebuilt whole. A told line waits in a list and its cells are listed
 // at the next query: a relayout moves most lines of a big map, frame after
 // frame while it animates, and only a press asks where they lie. A line
+// told before it has an entry gets its entry then too, so building a map
+// makes none. A line
 // that would list very many cells is kept in a short list that every query
 // reads.
 //
@@ -56,11 +58,12 @@ class RVevoMapLineIndex {
   // editor keeps no index yet (no line has a path).
   static bool Query(RGUIVevoMapEditor* editor, const RRectF& rect,
                     std::vector<RGUIVevoMapConnection*>& out);
-  // Entries held (live or not, listed or waiting), for tests and
-  // benchmarks.
+  // Entries held (live or not, listed or waiting) and lines told that
+  // have none yet, for tests and benchmarks; 0 when nothing was told.
   static size_t GetEntryCount(const RGUIVevoMapEditor* editor);
   // Lines told or followed since the last query, whose cells are not
-  // listed yet (a followed line that did not move away counts too).
+  // listed yet (a followed line that did not move away counts too, and
+  // one told twice before it had an entry may count twice).
   static size_t GetWaitingCount(const RGUIVevoMapEditor* editor);
 
   void Enter(const RGUIVevoMapConnection* line);
@@ -86,6 +89,8 @@ class RVevoMapLineIndex {
   void Link(const RGUIVevoMapConnection* line, Entry& e);
   // Drops the entries of lines that no longer exist.
   void Compact();
+  // Drops the repeats of the unlisted lines.
+  void DropUnlistedRepeats();
   // Lists the cells of the lines told since the last query.
   void EnterWaiting();
   // Makes the followed lines that stand elsewhere than listed wait.
@@ -96,6 +101,12 @@ class RVevoMapLineIndex {
   std::vector<const RGUIVevoMapConnection*> oversized;
   // Lines told since the last query, each once (its entry is marked).
   std::vector<const RGUIVevoMapConnection*> waiting;
+  // Lines told that have no entry yet (a map's lines when first built),
+  // listed and given their entry at the next query: a map just read would
+  // otherwise make an entry for each of its lines in its first frame. One
+  // may come more than once (duplicates are dropped as they pile up) or be
+  // gone since.
+  std::vector<const RGUIVevoMapConnection*> unlisted;
   // Lines followed since the last query, unchecked: one may come twice or
   // be gone since (looked up when a control was destroyed after the first
   // came, at uFollowedAt).
@@ -103,7 +114,14 @@ class RVevoMapLineIndex {
   uint64_t uFollowedAt = 0;
   // More were followed than there are entries: every entry is compared.
   bool bCheckAll = false;
+  // Not queried yet: the first query reads the canvas's lines with paths
+  // (those that had them before the index was made).
+  bool bCanvasUnread = true;
   // The entry count after the last compaction; the next one runs when the
-  // count has doubled.
+  // count has doubled, if a control was destroyed since (the destruction
+  // count then, uCompactedAtDestruction): else none can be gone.
   size_t iCompactedAt = 0;
+  uint64_t uCompactedAtDestruction = 0;
+  // The unlisted count after the last drop of repeats.
+  size_t iUnlistedAt = 0;
 };

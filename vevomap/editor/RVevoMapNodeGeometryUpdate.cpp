@@ -216,6 +216,7 @@ void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
   // A text inside its node never draws a shadow (most items are titles):
   // it gets one when it moves outside.
   const bool insideText = type == kMultilineTextType && child->parentRelationship == 0;
+  child->bShadowDue = false;
   if (type == kDetailListType || type == kAudioPlayerType || insideText)
     child->dropShadow.reset();
   else

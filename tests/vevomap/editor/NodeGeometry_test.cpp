@@ -13,6 +13,7 @@
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUIRegistry.h"
 #include "support/TestEnv.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "tests/vevomap/document/MapTestSupport.h"
 #include "vevomap/document/RVevoMapXml.h"
 #include "vevomap/editor/RVevoMapDragState.h"
@@ -432,6 +433,41 @@ TEST_F(NodeGeometryTest, ContentInsertedOutsideGoesAboveTheNodeThenBesideTheLast
 }
 
 // ---- Nodes read from a file ----
+
+// An item made as a read makes it (its content added after) holds no
+// shadow until its first update, which gives it the one its content asks
+// for: a title inside its node none, a picture or an attached title one.
+TEST_F(NodeGeometryTest, AnItemReadFromAFileTakesItsShadowAtItsFirstUpdate) {
+  struct Case {
+    const char* name;
+    bool text;
+    int relationship;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"TitleInside", true, 0, false},
+      {"TitleAttached", true, 1, true},
+      {"PictureInside", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIVevoMapNode* node = AddTop();
+    auto* item = static_cast<RGUIVevoMapNodeChild*>(RGUIVevoMapNodeChild::CreateForFactory(true));
+    EXPECT_EQ(item->dropShadow, nullptr);
+    item->AddChild(c.text ? static_cast<RGUIControl*>(new RGUIEditTextMultiline(true))
+                          : static_cast<RGUIControl*>(new RGUIImageView(true)));
+    item->parentRelationship = c.relationship;
+    item->SetSize(80, 40);
+    node->AddChild(item);
+    item->Update();
+    EXPECT_EQ(item->dropShadow != nullptr, c.shadow);
+    // A copy made the same way takes what its source had.
+    auto* copy = static_cast<RGUIVevoMapNodeChild*>(RGUIVevoMapNodeChild::CreateForFactory(true));
+    RGUIVevoMapNodeChild::CopyNodeChild(*copy, *item);
+    EXPECT_FALSE(copy->bShadowDue);
+    delete copy;
+  }
+}
 
 TEST_F(NodeGeometryTest, ANodeReadFromAFileKeepsItsSizeUntilItsShapeIsBuilt) {
   RGUIVevoMapNode* node = AddTop();
