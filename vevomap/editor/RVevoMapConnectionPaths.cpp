@@ -445,7 +445,7 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
     state->ptFarEnd = farEnd;
     Rebuild(c);
     rebuilt = true;
-    }
+  }
   c->RGUIControl::Update();
   // The nearest-line pick finds the line where it now lies.
   RVevoMapLineIndex::Note(c, rebuilt);
