@@ -319,6 +319,9 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   if (prepareAutoSave) editor->bHoldingReadMap.store(1);
   editor->SetLoading(false);
   lock.Release();
+  // The read's records are spent: their memory goes back before the copy
+  // below and the map's first frames, which hold the most.
+  loaded = RVevoMapLoadedNodes();
 
   if (prepareAutoSave) {
     ReachOpenJobStage(OpenJobStage::kBeforeAutoSave);
