@@ -630,6 +630,22 @@
 //   then refreshed for nearly every child after), the tick requests'
 //   pass ~5 %, and the registry look-ups of the live-control table spread
 //   over all of these (each a cache miss in a table of some 250,000 controls).
+// Then what most nodes, lines and content items never use kept off them,
+// in records made on first use (a node's rare buttons, callouts, held
+// line and shape sprites; a line's sprites and placed middle points; an
+// item's outline and unread content), a node's notes held only when set,
+// its margins shared and its flags packed, and what every laid-out panel
+// writes kept in the panel, so that a title box at rest makes no layout
+// record: node 704 -> 576, line 384 -> 336, content item 240 -> 224, title
+// box 448 -> 504 B as allocated, the box's 128 B record gone (main and
+// after interleaved, load 13-15; the pile one run each, main at load 40):
+//   50,000 nodes    peak RSS 334.9 / 336.0 -> 322.5 / 322.7 MiB; heap
+//                   217.4 -> 204.1 MiB; the map's share 138.6 -> 125.3 MiB,
+//                   2,907 -> 2,627 B a node
+//   200,000 stacked peak RSS 991.6 -> 960.7 MiB (904.6 at the first map
+//                   frame, from 977.2); the map's share 556.5 -> 503.1 MiB,
+//                   2,918 -> 2,638 B a node (goal under 1 GB, 953.7 MiB:
+//                   still 7 MiB over)
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
@@ -1179,11 +1195,11 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     ForEachNode(editor, [](RGUIVevoMapNode* node) {
       for (const auto& [index, line] : node->connections) {
         line->pathState.reset();
-        for (auto& sprite : line->sprites) sprite.reset();
+        line->sprites.Reset();
       }
       for (const auto& [index, line] : *node->crossLinks) {
         line->pathState.reset();
-        for (auto& sprite : line->sprites) sprite.reset();
+        line->sprites.Reset();
       }
     });
     result.Put("line_sprites_MiB", before - HeapMiB());

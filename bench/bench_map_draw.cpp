@@ -83,6 +83,21 @@
 // control: the title box's margins record is gone (3,179 -> 2,907 B a
 // node in bench_launch_map). This benchmark's titles are given no margins,
 // so its figures did not move.
+// Then what most nodes, lines and content items never use moved off them
+// into records made on first use (the rare buttons, callouts, held line and
+// the shape sprites of a node; a line's sprites and placed middle points;
+// an item's outline, unread content and detached-from node), a node's notes
+// text held only when set, its margins shared, its flags packed into bits,
+// and what every laid-out panel writes (measured content, last size and
+// child count, resting ranges, fit zooms) kept in the panel, so that a
+// title box laid out at rest makes no layout record (BM_MemoryByComponent/
+// 50000, counts, the same in each run; before -> after):
+//   total through layout and one fitted frame   3,824 -> 3,544 B
+//   built / layout                              2,541 / 812 -> 2,389 / 682 B
+//   alone: node 704 -> 560, content item 480 -> 464, line 384 -> 336,
+//   title box with its text 1,059 -> 1,116 (the box is 56 B larger; the
+//   128 B record it made at its first layout is what the layout figure
+//   lost), label panel 954 -> 1,011
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -151,12 +166,12 @@ void GiveSprites(BenchMaps::Map& map) {
     const RPointF at = Place(i);
     node->SetPosition(at.x, at.y);
     node->SetSize(kNodeW, kNodeH);
-    node->frameSprites[RVevoMapDrawing::kFillSprite].reset(NewPath());
+    node->frameSprites.Edit()[RVevoMapDrawing::kFillSprite].reset(NewPath());
     RSpritePathAdvance& fill = *node->frameSprites[RVevoMapDrawing::kFillSprite];
     fill.AddRectFromPoints({0, 0}, {kNodeW, kNodeH});
     fill.bFill = true;
     fill.cFillColor = RColorRGBA(200, 220, 240, 255);
-    node->frameSprites[RVevoMapDrawing::kFrameSprite].reset(NewPath());
+    node->frameSprites.Edit()[RVevoMapDrawing::kFrameSprite].reset(NewPath());
     RSpritePathAdvance& frame = *node->frameSprites[RVevoMapDrawing::kFrameSprite];
     frame.AddRectFromPoints({0, 0}, {kNodeW, kNodeH});
     frame.SetLineColor(RColorRGBA(40, 60, 80, 255));
@@ -172,7 +187,7 @@ void GiveSprites(BenchMaps::Map& map) {
       line->SetPosition(low.x, low.y);
       line->SetSize(std::max(1.0f, std::abs(a.x - b.x)), std::max(1.0f, std::abs(a.y - b.y)));
       line->pathPoints = {{a.x - low.x, a.y - low.y}, {b.x - low.x, b.y - low.y}};
-      line->sprites[RVevoMapDrawing::kLineSprite].reset(NewPath());
+      line->sprites.Edit()[RVevoMapDrawing::kLineSprite].reset(NewPath());
       RSpritePathAdvance& path = *line->sprites[RVevoMapDrawing::kLineSprite];
       for (const RPointF& p : line->pathPoints) path.AddPoint(p);
       path.MarkRebuild();
@@ -568,7 +583,7 @@ void BM_MemoryByComponent(benchmark::State& st) {
       st.counters["lines_with_label_panel"] = labels;
       ForEachLine(*map, [](RGUIVevoMapConnection* c) {
         c->pathState.reset();
-        for (auto& sprite : c->sprites) sprite.reset();
+        c->sprites.Reset();
       });
       const size_t h3 = BenchMaps::HeapInUse();
       for (RGUIVevoMapNode* node : map->nodes) RVevoMapNodeAppearance::ReleaseFrameSprites(node);

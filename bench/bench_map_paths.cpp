@@ -77,7 +77,7 @@ void BM_AllPathsFromScratch(benchmark::State& state) {
     state.PauseTiming();
     for (RGUIVevoMapConnection* line : lines) {
       line->pathState.reset();
-      for (auto& sprite : line->sprites) sprite.reset();
+      line->sprites.Reset();
     }
     state.ResumeTiming();
     for (RGUIVevoMapConnection* line : lines) RVevoMapConnectionPaths::Update(line);
@@ -85,7 +85,7 @@ void BM_AllPathsFromScratch(benchmark::State& state) {
   // The heap the built paths hold (sprites, points, the kept inputs).
   for (RGUIVevoMapConnection* line : lines) {
     line->pathState.reset();
-    for (auto& sprite : line->sprites) sprite.reset();
+    line->sprites.Reset();
   }
   const size_t heapBefore = BenchMaps::HeapInUse();
   for (RGUIVevoMapConnection* line : lines) RVevoMapConnectionPaths::Update(line);

@@ -181,11 +181,11 @@ void ReleaseTileDrawing(RGUIPanel* panel) {
     RGUIControl* child = panel->GetChild(index);
     if (child == nullptr) continue;
     child->OnLeftView();
-    std::unique_ptr<RSpritePathAdvance>* sprites = nullptr;
+    const std::unique_ptr<RSpritePathAdvance>* sprites = nullptr;
     if (child->ctControlType == RGUIVevoMapNode::kType) {
-      sprites = static_cast<RGUIVevoMapNode*>(child)->frameSprites;
+      sprites = static_cast<RGUIVevoMapNode*>(child)->frameSprites->data();
     } else if (child->ctControlType == RGUIVevoMapConnection::kType) {
-      sprites = static_cast<RGUIVevoMapConnection*>(child)->sprites;
+      sprites = static_cast<RGUIVevoMapConnection*>(child)->sprites->data();
     }
     for (int i = 0; sprites != nullptr && i < 4; ++i) {
       if (sprites[i]) sprites[i]->ReleaseDrawing();

@@ -40,7 +40,7 @@ void AddNotes(RGUIVevoMapNode* parent, const std::u16string& plain,
     const uint32_t start = static_cast<uint32_t>(parent->sNotes.size()) + 2;
     RSpriteTextFormat notes = *parent->textFormat;
     notes.ApplyRange(&format, start, static_cast<uint32_t>(plain.size()), false);
-    parent->sNotes += u"\n\n" + plain;
+    parent->sNotes = parent->sNotes.Get() + u"\n\n" + plain;
     parent->textFormat.Set(notes);
     return;
   }

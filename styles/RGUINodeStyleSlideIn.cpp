@@ -138,7 +138,7 @@ void RGUINodeStyleSlideIn::SnapshotNode(RGUIVevoMapNode* node, int kind) {
   RXMLTag* snapshot = SnapshotOf(node, kind);
   const auto known = openingSwitches.find(node);
   if (known == openingSwitches.end()) {
-    openingSwitches.emplace(node, std::make_pair(node->bShowFrame, node->bShowShadow));
+    openingSwitches.emplace(node, std::make_pair(bool(node->bShowFrame), bool(node->bShowShadow)));
   } else {
     snapshot->SetAttributeBool(u"bShowFrame", known->second.first);
     snapshot->SetAttributeBool(u"bShowShadow", known->second.second);

@@ -252,10 +252,10 @@ void RGUIPanel::EnsureScrollBars() {
   CreateScrollBars();
   RGUIScrollBarV* bars[2] = {pHorizontalBar, pVerticalBar};
   for (int i = 0; i < 2; ++i) {
-    bars[i]->SetTotal(LayoutState().fRestTotal[i]);
-    bars[i]->SetPageSize(LayoutState().fRestPage[i]);
-    bars[i]->SetMinimum(LayoutState().fRestMinimum[i]);
-    bars[i]->SetPositionImmediate(LayoutState().fRestMinimum[i]);
+    bars[i]->SetTotal(fRestTotal[i]);
+    bars[i]->SetPageSize(fRestPage[i]);
+    bars[i]->SetMinimum(fRestMinimum[i]);
+    bars[i]->SetPositionImmediate(fRestMinimum[i]);
     if (LayoutState().pRestingBars) {
       const RGUIPanelRestingBar& rest = LayoutState().pRestingBars[i];
       bars[i]->iRelativeX = rest.rect.left;
@@ -291,9 +291,9 @@ bool RGUIPanel::ReleaseScrollBars() {
     rest.lineStep = bars[i]->GetLineStep();
     rest.wheel = bars[i]->GetWheelRect();
     rest.animationSpeed = bars[i]->GetGlideSpeed();
-    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, i, bars[i]->GetMinimum());
-    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, i, bars[i]->GetTotal());
-    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, i, bars[i]->GetPageSize());
+    fRestMinimum[i] = bars[i]->GetMinimum();
+    fRestTotal[i] = bars[i]->GetTotal();
+    fRestPage[i] = bars[i]->GetPageSize();
     // Input may still name a bar this frame: it goes at the deletion step.
     bars[i]->parent = nullptr;
     bars[i]->DeleteLater();
@@ -659,11 +659,11 @@ bool RGUIPanel::CanScrollHorizontally() const { return bAllowHorizontalScroll &&
 bool RGUIPanel::CanScroll() const { return CanScrollVertically() || CanScrollHorizontally(); }
 
 float RGUIPanel::GetHorizontalScrollPosition() const {
-  return pHorizontalBar ? pHorizontalBar->GetPosition() : LayoutState().fRestMinimum[0];
+  return pHorizontalBar ? pHorizontalBar->GetPosition() : fRestMinimum[0];
 }
 
 float RGUIPanel::GetVerticalScrollPosition() const {
-  return pVerticalBar ? pVerticalBar->GetPosition() : LayoutState().fRestMinimum[1];
+  return pVerticalBar ? pVerticalBar->GetPosition() : fRestMinimum[1];
 }
 
 RPointF RGUIPanel::GetScrollPosition() const {
@@ -694,7 +694,7 @@ RRectF RGUIPanel::OwnRect(const RRectF& rect, float scale) const {
 
 RRectF RGUIPanel::GetContentRect() const {
   if (bContentRectCentred) return PanelExtras().rContentRect;
-  RRectF rect = LayoutState().rContentBounds;
+  RRectF rect = rContentBounds;
   if (rect.left > 0) rect.left = 0;
   if (rect.top > 0) rect.top = 0;
   return rect;
@@ -705,21 +705,21 @@ RRectF RGUIPanel::GetVisibleRect() const {
   RRectF r;
   r.top = GetVerticalScrollPosition() * z;
   r.left = GetHorizontalScrollPosition() * z;
-  r.bottom = r.top + (pVerticalBar ? pVerticalBar->GetPageSize() : LayoutState().fRestPage[1]) * z;
+  r.bottom = r.top + (pVerticalBar ? pVerticalBar->GetPageSize() : fRestPage[1]) * z;
   r.right =
-      r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : LayoutState().fRestPage[0]) * z;
+      r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : fRestPage[0]) * z;
   return r;
 }
 
 RPointF RGUIPanel::GetContentMin() const {
-  if (!pVerticalBar) return {LayoutState().fRestMinimum[0], LayoutState().fRestMinimum[1]};
+  if (!pVerticalBar) return {fRestMinimum[0], fRestMinimum[1]};
   return {pHorizontalBar->GetMinimum(), pVerticalBar->GetMinimum()};
 }
 
 RPointF RGUIPanel::GetContentMax() const {
   if (!pVerticalBar) {
-    return {LayoutState().fRestMinimum[0] + LayoutState().fRestTotal[0],
-            LayoutState().fRestMinimum[1] + LayoutState().fRestTotal[1]};
+    return {fRestMinimum[0] + fRestTotal[0],
+            fRestMinimum[1] + fRestTotal[1]};
   }
   return {pHorizontalBar->GetMinimum() + pHorizontalBar->GetTotal(),
           pVerticalBar->GetMinimum() + pVerticalBar->GetTotal()};

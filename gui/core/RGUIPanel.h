@@ -217,24 +217,16 @@ struct RGUIPanelDrawnChildren {
 // the bars' resting ranges, the scroll offset, the measured content, the
 // draw transform and the culled pass's lists. Made at the first write of a value other than
 // the default; a panel without it answers these defaults. A title box,
-// which its class lays out and which never scrolls, never makes it.
+// which its class lays out and which never scrolls, makes it only while
+// drawn. (What every laid-out panel writes, the measured content, the
+// size and child count of the last pass, the resting bars' ranges and the
+// zooms that fit, stands in the panel itself.)
 struct RGUIPanelLayoutState {
   // Index 0 horizontal, 1 vertical; made when bars are first given back.
   std::unique_ptr<RGUIPanelRestingBar[]> pRestingBars;
   std::unique_ptr<RGUIPanelDrawnChildren> pDrawnChildren;
   int64_t tLastScrollActivity = 0;
-  // While the bars are missing they rest: hidden, at their minimum, with
-  // these ranges (index 0 horizontal, 1 vertical).
-  float fRestMinimum[2] = {0, 0};
-  float fRestTotal[2] = {0, 0};
-  float fRestPage[2] = {0, 0};
   RPointF ptContentOffset;
-  RRectF rContentBounds;  // top = minY, left = minX, bottom = maxY, right = maxX
-  float fLastLayoutWidth = 0;
-  float fLastLayoutHeight = 0;
-  int32_t iChildListStamp = 0;
-  float fZoomOutLimit = 1;
-  float fFitZoom = 1;
   float fSavedDrawScale = 1;
   RRectF rSavedDrawRect;
 };
@@ -461,8 +453,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   void SetMinimumZoom(float z) { SetExtra(&RGUIPanelExtras::fMinimumZoom, z); }
   void SetZoomOutFloor(float z) { SetExtra(&RGUIPanelExtras::fZoomOutFloor, z); }
   float GetTargetZoom() const { return PanelExtras().fTargetZoom; }
-  float GetZoomOutLimit() const { return LayoutState().fZoomOutLimit; }
-  float GetFitZoom() const { return LayoutState().fFitZoom; }
+  float GetZoomOutLimit() const { return fZoomOutLimit; }
+  float GetFitZoom() const { return fFitZoom; }
   float GetMinimumZoom() const { return PanelExtras().fMinimumZoom; }
   void CreateZoomButton();
   // Null once the button is gone: its pointer outlives a deferred deletion.
@@ -592,6 +584,21 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   int32_t iScrollChangedId = 0;
   float fContentMarginX = 0;
   float fContentMarginY = 0;
+  // The content measured by the last layout (top = minY, left = minX,
+  // bottom = maxY, right = maxX) and the size that pass laid out for:
+  // every laid-out panel writes them, so they are no part of the record.
+  RRectF rContentBounds;
+  float fLastLayoutWidth = 0;
+  float fLastLayoutHeight = 0;
+  // While the bars are missing they rest: hidden, at their minimum, with
+  // these ranges (index 0 horizontal, 1 vertical).
+  float fRestMinimum[2] = {0, 0};
+  float fRestTotal[2] = {0, 0};
+  float fRestPage[2] = {0, 0};
+  // The zoom that shows the content with room round it, and the zoom that
+  // fits it, as the last layout measured them.
+  float fZoomOutLimit = 1;
+  float fFitZoom = 1;
   std::atomic<bool> bScrollGuard{false};
   // One bit each: every box and list is a panel.
   bool bLastInputGesture : 1 = false;
@@ -622,6 +629,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   bool bContentRectCentred : 1 = false;
   // Set while UpdateOwnLayout runs the pass.
   bool bOwnLayoutOnly : 1 = false;
+  // The child count of the last layout (in the padding after the bits).
+  int32_t iChildListStamp = 0;
 
  protected:
   // Construction steps shared by the constructors.

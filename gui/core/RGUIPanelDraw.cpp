@@ -230,12 +230,7 @@ void RGUIPanel::ReleaseDrawOnlyLayoutState() {
   const RGUIPanelLayoutState& d = kPanelLayoutDefaults;
   const bool drawOnly =
       !s.pRestingBars && !s.pDrawnChildren && s.tLastScrollActivity == d.tLastScrollActivity &&
-      s.fRestMinimum[0] == 0 && s.fRestMinimum[1] == 0 && s.fRestTotal[0] == 0 &&
-      s.fRestTotal[1] == 0 && s.fRestPage[0] == 0 && s.fRestPage[1] == 0 &&
-      s.ptContentOffset == d.ptContentOffset && s.rContentBounds == d.rContentBounds &&
-      s.fLastLayoutWidth == d.fLastLayoutWidth && s.fLastLayoutHeight == d.fLastLayoutHeight &&
-      s.iChildListStamp == d.iChildListStamp && s.fZoomOutLimit == d.fZoomOutLimit &&
-      s.fFitZoom == d.fFitZoom;
+      s.ptContentOffset == d.ptContentOffset;
   if (drawOnly) pLayoutState.reset();
 }
 

@@ -344,7 +344,7 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
       if (data1 == nullptr) return true;
       const float v = static_cast<float>(*static_cast<const int32_t*>(data1));
       const float minimum = PanelExtras().fMinimumZoom;
-      SetZoomAnimated((100 - v) / 100 * (LayoutState().fZoomOutLimit - minimum) + minimum, true,
+      SetZoomAnimated((100 - v) / 100 * (fZoomOutLimit - minimum) + minimum, true,
                       true);
       return true;
     }
@@ -393,10 +393,10 @@ bool RGUIPanel::Tick() {
       bZoomOutRequestInvalidate = false;
     }
     if (!bAnimateZoomToFit) {
-      SetZoom(LayoutState().fZoomOutLimit);
+      SetZoom(fZoomOutLimit);
       SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
     }
-    SetZoomAnimated(LayoutState().fZoomOutLimit, false, false);
+    SetZoomAnimated(fZoomOutLimit, false, false);
     bZoomOutRequest = false;
   }
   const bool readyNow =
@@ -408,10 +408,10 @@ bool RGUIPanel::Tick() {
       bZoomToFitRequestInvalidate = false;
     }
     if (!bAnimateZoomToFit) {
-      SetZoom(LayoutState().fFitZoom);
+      SetZoom(fFitZoom);
       SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
     }
-    SetZoomAnimated(LayoutState().fFitZoom, false, false);
+    SetZoomAnimated(fFitZoom, false, false);
     bZoomToFitRequest = false;
   }
   return false;

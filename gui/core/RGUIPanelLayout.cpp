@@ -32,9 +32,9 @@ void RGUIPanel::Update() {
   // the size on, and the next pass must see that as a change.
   const float width = iWidth;
   const float height = iHeight;
-  const bool unchanged = !bNeedsRebuild && GetChildCount() == LayoutState().iChildListStamp &&
-                         iWidth == LayoutState().fLastLayoutWidth &&
-                         iHeight == LayoutState().fLastLayoutHeight;
+  const bool unchanged = !bNeedsRebuild && GetChildCount() == iChildListStamp &&
+                         iWidth == fLastLayoutWidth &&
+                         iHeight == fLastLayoutHeight;
   if (!unchanged) {
     tLastLayoutChange = RAppClock::GetFrameTime();
     if (bShowBackground) {
@@ -62,8 +62,8 @@ void RGUIPanel::Update() {
   // so adding one node to a map of thousands does not update them all. One
   // without a size never measures its content and keeps the full pass.
   const bool onlyCountChanged = TicksOnRequest() && !bNeedsRebuild && iWidth > 0 && iHeight > 0 &&
-                                iWidth == LayoutState().fLastLayoutWidth &&
-                                iHeight == LayoutState().fLastLayoutHeight;
+                                iWidth == fLastLayoutWidth &&
+                                iHeight == fLastLayoutHeight;
   if ((unchanged && !boundsChanged) || onlyCountChanged) {
     // Nothing moved: the children keep their layout.
     if (!bOwnLayoutOnly && (IsSlideIn(this) || IsInTopLayer(this) || AnyTargetSet(*this))) {
@@ -76,8 +76,8 @@ void RGUIPanel::Update() {
   } else {
     RGUIControl::Update();
   }
-  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutWidth, width);
-  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutHeight, height);
+  fLastLayoutWidth = width;
+  fLastLayoutHeight = height;
 }
 
 void RGUIPanel::UpdateOwnLayout() {
@@ -116,11 +116,11 @@ void RGUIPanel::LayoutZoomButton() {
 void RGUIPanel::ResetContentBounds() {
   if (!pVerticalBar) {
     // Resting bars stay at their minimum.
-    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 0, 0);
-    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 1, 0);
+    fRestTotal[0] = 0;
+    fRestTotal[1] = 0;
     bNeedsHBar = bNeedsVBar = false;
     StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
-                RPointF{-LayoutState().fRestMinimum[0], -LayoutState().fRestMinimum[1]});
+                RPointF{-fRestMinimum[0], -fRestMinimum[1]});
     return;
   }
   for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
@@ -153,9 +153,9 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
     return false;
   }
 
-  const bool changed = bNeedsRebuild || count != LayoutState().iChildListStamp || force;
+  const bool changed = bNeedsRebuild || count != iChildListStamp || force;
   const bool sizeChanged =
-      w != LayoutState().fLastLayoutWidth || h != LayoutState().fLastLayoutHeight;
+      w != fLastLayoutWidth || h != fLastLayoutHeight;
   const float zoomAtLastLayout = PanelExtras().fZoomAtLastLayout;
   if (!changed && !sizeChanged && z == zoomAtLastLayout) {
     ClampScrollPositions();
@@ -167,7 +167,7 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   RPointF mn;
   RPointF mx;
   if (GetCustomContentBounds(mn, mx)) {
-    StoreLayout(*this, &RGUIPanelLayoutState::rContentBounds, RRectF{mn.y, mn.x, mx.y, mx.x});
+    rContentBounds = RRectF{mn.y, mn.x, mx.y, mx.x};
   } else {
     const bool measure = IsDragTakenOver() ? changed : (z == zoomAtLastLayout || changed);
     if (measure) {
@@ -191,11 +191,11 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
       mn.y -= fContentMarginY;
       mx.x += fContentMarginX;
       mx.y += fContentMarginY;
-      StoreLayout(*this, &RGUIPanelLayoutState::rContentBounds, RRectF{mn.y, mn.x, mx.y, mx.x});
+      rContentBounds = RRectF{mn.y, mn.x, mx.y, mx.x};
     }
   }
 
-  RRectF rect = LayoutState().rContentBounds;
+  RRectF rect = rContentBounds;
   bool centredH = false;
   bool centredV = false;
   const bool centring = bZoomEnabled || bKeepContentCentered;
@@ -235,7 +235,7 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   LayoutScrollBars(rect, contentSize, centredV, centredH);
   KeepZoomCentre();
   ClampScrollPositions();
-  StoreLayout(*this, &RGUIPanelLayoutState::iChildListStamp, count);
+  iChildListStamp = count;
   SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
   StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
               RPointF{-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()});
@@ -275,18 +275,18 @@ void RGUIPanel::UpdateScrollRanges(const RRectF& cr, RPointF& contentSize) {
     contentHeight += pHorizontalBar->iHeight / z;
   }
   if (w > 0 && h > 0) {
-    const RRectF& b = LayoutState().rContentBounds;
+    const RRectF& b = rContentBounds;
     const float cw = b.right - b.left;
     const float ch = b.bottom - b.top;
     const float floor = extras.fZoomOutFloor;
     const float minimum = extras.fMinimumZoom;
-    MutableLayoutState().fZoomOutLimit =
+    fZoomOutLimit =
         std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
-    MutableLayoutState().fFitZoom = std::max(cw / w, ch / h);
-    if (floor > 0 && floor > LayoutState().fZoomOutLimit)
-      MutableLayoutState().fZoomOutLimit = floor;
-    if (LayoutState().fZoomOutLimit < minimum) MutableLayoutState().fZoomOutLimit = minimum;
-    if (LayoutState().fFitZoom < minimum) MutableLayoutState().fFitZoom = minimum;
+    fFitZoom = std::max(cw / w, ch / h);
+    if (floor > 0 && floor > fZoomOutLimit)
+      fZoomOutLimit = floor;
+    if (fZoomOutLimit < minimum) fZoomOutLimit = minimum;
+    if (fFitZoom < minimum) fFitZoom = minimum;
   }
 }
 
@@ -305,14 +305,14 @@ void RGUIPanel::LayoutScrollBars(const RRectF& contentRect, const RPointF& conte
     // range and minimum, and report a new minimum as a move, as done here.
     const float minV = contentRect.top / z;
     const float minH = contentRect.left / z;
-    const bool movedV = minV != LayoutState().fRestMinimum[1];
-    const bool movedH = minH != LayoutState().fRestMinimum[0];
-    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 1, std::max(contentHeight, h));
-    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, 1, std::max(contentHeight, h));
-    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 0, std::max(contentWidth, w));
-    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, 0, std::max(contentWidth, w));
-    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, 1, minV);
-    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, 0, minH);
+    const bool movedV = minV != fRestMinimum[1];
+    const bool movedH = minH != fRestMinimum[0];
+    fRestTotal[1] = std::max(contentHeight, h);
+    fRestPage[1] = std::max(contentHeight, h);
+    fRestTotal[0] = std::max(contentWidth, w);
+    fRestPage[0] = std::max(contentWidth, w);
+    fRestMinimum[1] = minV;
+    fRestMinimum[0] = minH;
     // As a bar's position: only a move is activity.
     if (movedV || movedH) RInput::MarkActivity();
     if (movedV) RInput::PostMessageFrom(this, kVBarPositionId, this);

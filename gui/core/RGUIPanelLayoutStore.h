@@ -11,10 +11,3 @@ void StoreLayout(RGUIPanel& panel, T RGUIPanelLayoutState::*field, const T& valu
   if (!panel.HasLayoutState() && kPanelLayoutDefaults.*field == value) return;
   panel.MutableLayoutState().*field = value;
 }
-
-// One entry of the resting ranges (index 0 horizontal, 1 vertical).
-inline void StoreRest(RGUIPanel& panel, float (RGUIPanelLayoutState::*field)[2], int index,
-                      float value) {
-  if (!panel.HasLayoutState() && value == 0) return;
-  (panel.MutableLayoutState().*field)[index] = value;
-}

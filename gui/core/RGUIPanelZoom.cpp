@@ -113,7 +113,7 @@ void RGUIPanel::ZoomByWheel(float n) {
     bZoomSettled = false;
     target = ClampZoom(target - 0.1f * n);
     if (target < zoom.fMinimumZoom) target = ClampZoom(zoom.fMinimumZoom);
-    if (target > LayoutState().fZoomOutLimit) target = ClampZoom(LayoutState().fZoomOutLimit);
+    if (target > fZoomOutLimit) target = ClampZoom(fZoomOutLimit);
   }
   RInput::MarkActivity();
 }
@@ -125,7 +125,7 @@ void RGUIPanel::ZoomByFactor(float f) {
     float& target = zoom.fTargetZoom;
     target *= f;
     if (target < minimum) target = minimum;
-    if (target > LayoutState().fZoomOutLimit) target = LayoutState().fZoomOutLimit;
+    if (target > fZoomOutLimit) target = fZoomOutLimit;
     if (bZoomEnabled) {
       zoom.bZoomCentreKeptByCaller = false;
       bZoomSettled = false;
@@ -133,7 +133,7 @@ void RGUIPanel::ZoomByFactor(float f) {
     }
   } else {
     // A live pinch applies at once.
-    const float z = std::clamp(fZoom * f, minimum, std::max(minimum, LayoutState().fZoomOutLimit));
+    const float z = std::clamp(fZoom * f, minimum, std::max(minimum, fZoomOutLimit));
     SetZoom(z);
     if (bZoomEnabled) zoom.fTargetZoom = ClampZoom(z);
   }
@@ -142,7 +142,7 @@ void RGUIPanel::ZoomByFactor(float f) {
 
 float RGUIPanel::ZoomSliderValue() const {
   const float minimum = PanelExtras().fMinimumZoom;
-  const float range = LayoutState().fZoomOutLimit - minimum;
+  const float range = fZoomOutLimit - minimum;
   if (!(range > 0)) return 100;
   return 100 - (fZoom - minimum) / range * 100;
 }

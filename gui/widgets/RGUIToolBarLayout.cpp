@@ -38,7 +38,7 @@ void RGUIToolBar::Update() {
   const float W = iWidth;
   const float H = iHeight;
   if (bNeedsRebuild || W != fLaidOutWidth || H != fLaidOutHeight ||
-      GetChildCount() != LayoutState().iChildListStamp) {
+      GetChildCount() != iChildListStamp) {
     const int n = GetChildCount();
     const float gap = ScaleX(10);
     separatorLines.clear();

@@ -1005,11 +1005,11 @@ TEST_F(ExportMenuGlTest, APictureLeavesNoDrawingOfTheMapAndComesOutAlikeAgain) {
   int made = 0;
   for (int i = 0; i < canvas->GetChildCount(); ++i) {
     RGUIControl* child = canvas->GetChild(i);
-    std::unique_ptr<RSpritePathAdvance>* sprites = nullptr;
+    const std::unique_ptr<RSpritePathAdvance>* sprites = nullptr;
     if (child->ctControlType == RGUIVevoMapNode::kType) {
-      sprites = static_cast<RGUIVevoMapNode*>(child)->frameSprites;
+      sprites = static_cast<RGUIVevoMapNode*>(child)->frameSprites->data();
     } else if (child->ctControlType == RGUIVevoMapConnection::kType) {
-      sprites = static_cast<RGUIVevoMapConnection*>(child)->sprites;
+      sprites = static_cast<RGUIVevoMapConnection*>(child)->sprites->data();
     }
     for (int k = 0; sprites != nullptr && k < 4; ++k) {
       if (!sprites[k]) continue;

@@ -137,8 +137,8 @@ TEST_F(FreeVevoImportTest, MapOfAnotherProgramBecomesTheMap) {
   EXPECT_TRUE(richTitle->GetBoldAt(6));
   EXPECT_FALSE(richTitle->GetBoldAt(1));
   EXPECT_EQ(WarningIcons(rich), 1);
-  EXPECT_NE(rich->sNotes.find(u"two"), std::u16string::npos) << N(rich->sNotes);
-  EXPECT_NE(rich->sNotes.find(u"red"), std::u16string::npos);
+  EXPECT_NE(rich->sNotes.Get().find(u"two"), std::u16string::npos) << N(rich->sNotes);
+  EXPECT_NE(rich->sNotes.Get().find(u"red"), std::u16string::npos);
   EXPECT_EQ(rich->cNotesBackgroundColor, RColorRGBA(255, 255, 255, 255));
 
   // Hooks: an empty title goes for the picture; other extensions are not

@@ -127,11 +127,10 @@ void RGUIVevoMapConnection::CopyFrom(const RGUIVevoMapConnection& other) {
   epParent = other.epParent;
   epChild = other.epChild;
   pathPoints = other.pathPoints;
+  sprites.Reset();
   for (int i = 0; i < 4; ++i) {
     if (other.sprites[i])
-      sprites[i] = std::make_unique<RSpritePathAdvance>(*other.sprites[i]);
-    else
-      sprites[i].reset();
+      sprites.Edit()[i] = std::make_unique<RSpritePathAdvance>(*other.sprites[i]);
   }
   if (!other.sprites[0]) {
     // The other's sprites not made yet: what they are made from comes

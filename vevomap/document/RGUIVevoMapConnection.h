@@ -11,10 +11,12 @@
 // are made from those at its first near draw or export, as they would have
 // been at layout. The path, the drawing and the handles are the map
 // editor's. Main thread, or a reading job inside the application lock.
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "gui/core/RGUIControl.h"
+#include "vevomap/document/RSideRecord.h"
 #include "vevomap/document/RUndoRedoObject.h"
 
 class RGUIEditTextMultiline;
@@ -190,11 +192,16 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   std::vector<RPointF> pathPoints;
   RPointF ptUserAdjustedOrigin;
   RPointF ptUserAdjustedTarget;
-  std::vector<RPointF> vecUserAdjustedMidPts;
+  // The middle points a user placed: most lines have none, so the list is
+  // a side record (RSideRecord.h; read as the const vector, changed
+  // through Edit()).
+  RSideRecord<std::vector<RPointF>> vecUserAdjustedMidPts;
   // Line, origin shape, target shape and selection outline; none until the
   // line is first drawn near or exported (the map editor's
-  // RVevoMapConnectionPaths::MakeLineSprites).
-  std::unique_ptr<RSpritePathAdvance> sprites[4];
+  // RVevoMapConnectionPaths::MakeLineSprites), and most lines of a big map
+  // never are: one side record (read as a const array, made through
+  // Edit()).
+  RSideRecord<std::array<std::unique_ptr<RSpritePathAdvance>, 4>> sprites;
   int32_t type = 0;
   int32_t style = 0;
   RColorRGBA cColor{0, 0, 0, 255};

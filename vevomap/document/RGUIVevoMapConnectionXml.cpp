@@ -95,13 +95,13 @@ bool RGUIVevoMapConnection::LoadXml(RXMLTag* tag) {
   if (context && !userSetNamed) context->repaired = true;
   ptUserAdjustedOrigin = ReadPoint(*tag, u"ptUserAdjustedOrigin"sv);
   ptUserAdjustedTarget = ReadPoint(*tag, u"ptUserAdjustedTarget"sv);
-  vecUserAdjustedMidPts.clear();
+  vecUserAdjustedMidPts.Reset();
   // Most lines have none: the first key is asked without making it.
   if (tag->HasAttribute(u"vecUserAdjustedMidPts[0]"sv)) {
     for (size_t i = 0;; ++i) {
       const std::u16string key = MidPointKey(i);
       if (!tag->HasAttribute(key)) break;
-      vecUserAdjustedMidPts.push_back(ReadPoint(*tag, key));
+      vecUserAdjustedMidPts.Edit().push_back(ReadPoint(*tag, key));
     }
   }
   if (context && tag->GetAttributeBool(u"bConnectionSelected"sv, false))

@@ -181,9 +181,10 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
         p->Invalidate();
         n->InvalidateMeasure();
         p->InvalidateMeasure();
-        RGUIVevoMapConnection* line = n->pHeldParentConnection;
+        RGUIVevoMapConnection* line = n->rare->pHeldParentConnection;
         if (line) {
-          n->pHeldParentConnection = nullptr;
+          n->rare.Edit().pHeldParentConnection = nullptr;
+          n->DropRareWhenEmpty();
         } else {
           line = RGUIVevoMapConnection::CopyConstruct(*defaultConnection);
           const float previous = at > 0 ? LineWidthAt(p, at - 1) : -1.0f;
@@ -199,9 +200,10 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
       } else {
         topLevelNodes.insert(n);
         n->InvalidateMeasure();
-        if (n->pHeldParentConnection) {
-          if (IsControlAlive(n->pHeldParentConnection)) n->pHeldParentConnection->DeleteLater();
-          n->pHeldParentConnection = nullptr;
+        if (RGUIVevoMapConnection* held = n->rare->pHeldParentConnection) {
+          if (IsControlAlive(held)) held->DeleteLater();
+          n->rare.Edit().pHeldParentConnection = nullptr;
+          n->DropRareWhenEmpty();
         }
       }
     }
@@ -377,7 +379,7 @@ void RGUIVevoMapEditor::DeleteNodeSubtree(RGUIVevoMapNode* node, bool top) {
       if (step.top && i >= 0) RemoveSubNodeEntry(parent, i);
       if (line) {
         leaving.push_back(line);
-        if (step.top) n->pHeldParentConnection = line;
+        if (step.top) n->rare.Edit().pHeldParentConnection = line;
       }
     }
     topLevelNodes.erase(n);

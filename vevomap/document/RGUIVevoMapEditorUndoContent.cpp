@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/RUndoRedoData.h"
+#include "foundation/RXMLTag.h"
 #include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListWithBar.h"
@@ -17,6 +18,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RTextChangeInfo.h"
 #include "render/RFont.h"
+#include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIEditTextSingleline.h"
 #include "text/RTextEditState.h"
@@ -113,9 +115,9 @@ void ResizeToLabel(RGUIVevoMapNodeChild* child, RGUIControl* content) {
 
 void RGUIVevoMapEditor::RecreateContentStep(RGUIVevoMapNodeChild* child, int value,
                                             RUndoRedoData* data) {
-  RGUIVevoMapNode* node = child->pDetachedFrom;
+  RGUIVevoMapNode* node = child->GetDetachedFromNode();
   if (!IsControlAlive(node, RGUIVevoMapNode::kType)) return;
-  child->pDetachedFrom = nullptr;
+  child->rare.Edit().pDetachedFrom = nullptr;
   const int index = value < 0 || value > node->GetChildCount() ? -1 : value;
   node->AddChild(child, index);
   node->Invalidate();

@@ -369,7 +369,7 @@ void RGUIVevoMapEditor::ApplyConnectionChange(RGUIVevoMapConnection* connection,
       if (!path) return;
       connection->ptUserAdjustedOrigin = path->ptOrigin;
       connection->ptUserAdjustedTarget = path->ptTarget;
-      connection->vecUserAdjustedMidPts = path->midPoints;
+      connection->vecUserAdjustedMidPts.Assign(path->midPoints);
       connection->Invalidate();
       // The line comes back as a tap on it and its path button leave it:
       // selected with its handles shown (the tap lets go of the line held

@@ -54,16 +54,17 @@ RGUIVevoMapNode::RGUIVevoMapNode(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
 RGUIVevoMapNode::~RGUIVevoMapNode() {
   ReleaseFrameSprites();
   DeleteGroupFrame();
-  if (pHeldParentConnection && IsControlAlive(pHeldParentConnection, RGUIVevoMapConnection::kType))
-    pHeldParentConnection->DeleteLater();
-  pHeldParentConnection = nullptr;
+  if (RGUIVevoMapConnection* held = rare->pHeldParentConnection;
+      held && IsControlAlive(held, RGUIVevoMapConnection::kType))
+    held->DeleteLater();
   for (RGUIControl* held : *heldControls) {
     if (IsControlAlive(held)) held->DeleteLater();
   }
   heldControls.Reset();
   RemoveToolButtons();
-  delete pNotesButton;
-  delete pSecondButton;
+  delete rare->pNotesButton;
+  delete rare->pSecondButton;
+  rare.Reset();
 }
 
 bool RSameTextFormat::operator()(const RSpriteTextFormat& a,
@@ -137,7 +138,7 @@ bool RGUIVevoMapNode::IsTickIdle() const {
   }
   // The badges the node owns and ticks while it is not highlighted.
   if (!bHighlighted) {
-    for (const RGUIButton* badge : {pNotesButton, pSecondButton}) {
+    for (const RGUIButton* badge : {rare->pNotesButton, rare->pSecondButton}) {
       if (badge && !badge->IsTickIdle()) return false;
     }
   }
@@ -179,7 +180,7 @@ void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
   ReleaseFrameSprites();
   for (int i = 0; i < 4; ++i) {
     if (other.frameSprites[i])
-      frameSprites[i] = std::make_unique<RSpritePathAdvance>(*other.frameSprites[i]);
+      frameSprites.Edit()[i] = std::make_unique<RSpritePathAdvance>(*other.frameSprites[i]);
   }
   // Sprites the other has not made yet are made here with its fades.
   uShapeFade = other.uShapeFade;
@@ -195,8 +196,7 @@ void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
   notesAlignment = other.notesAlignment;
   notesAlignmentV = other.notesAlignmentV;
   textFormat = other.textFormat;
-  rHardMargins = other.rHardMargins;
-  rPercentMargins = other.rPercentMargins;
+  margins = other.margins;
   bShowFrame = other.bShowFrame;
   bShowShadow = other.bShowShadow;
   bForceShape = other.bForceShape;
@@ -515,7 +515,7 @@ void RGUIVevoMapNode::BuildFrameSprites(int shape, float aspect, bool shadow, bo
 
 void RGUIVevoMapNode::ReleaseFrameSprites() {
   if (auto fn = RVevoMapEditorUi::Get().releaseFrameSprites) fn(this);
-  for (auto& sprite : frameSprites) sprite.reset();
+  frameSprites.Reset();
 }
 
 void RGUIVevoMapNode::SetFrameColor() {
@@ -688,21 +688,34 @@ bool RGUIVevoMapNode::OnDoubleClick(const RRectF& rect, float scale, float x, fl
 }
 
 RGUIButton* RGUIVevoMapNode::GetNotesButton() {
-  if (!pNotesButton) {
-    pNotesButton = new RGUIButton(100, this, nullptr, bUseDPI);
-    pNotesButton->parent = this;
-    pNotesButton->SetCurrentResource(u"GUI/Buttons/Round");
-    pNotesButton->SetIcon(u"Icons/Simple/64x64/Notes");
-    pNotesButton->SetIconLimit(16, 16);
+  if (!rare->pNotesButton) {
+    auto* button = new RGUIButton(100, this, nullptr, bUseDPI);
+    rare.Edit().pNotesButton = button;
+    button->parent = this;
+    button->SetCurrentResource(u"GUI/Buttons/Round");
+    button->SetIcon(u"Icons/Simple/64x64/Notes");
+    button->SetIconLimit(16, 16);
   }
-  return pNotesButton;
+  return rare->pNotesButton;
 }
 
+void RGUIVevoMapNode::DropRareWhenEmpty() {
+  if (!rare.IsMade()) return;
+  const Rare& r = *rare;
+  if (!r.callouts && !r.buttonFill && !r.buttonGlow && !r.contentButtons &&
+      !r.pHeldParentConnection && !r.pNotesButton && !r.pSecondButton)
+    rare.Reset();
+}
+
+RGUIButton* RGUIVevoMapNode::FindNotesButton() const { return rare->pNotesButton; }
+RGUIButton* RGUIVevoMapNode::FindSecondButton() const { return rare->pSecondButton; }
+
 RGUIButton* RGUIVevoMapNode::GetSecondButton() {
-  if (!pSecondButton) {
-    pSecondButton = new RGUIButton(101, 102, this, nullptr, bUseDPI);
-    pSecondButton->parent = this;
-    pSecondButton->SetCurrentResource(u"GUI/Buttons/Round");
+  if (!rare->pSecondButton) {
+    auto* button = new RGUIButton(101, 102, this, nullptr, bUseDPI);
+    rare.Edit().pSecondButton = button;
+    button->parent = this;
+    button->SetCurrentResource(u"GUI/Buttons/Round");
   }
-  return pSecondButton;
+  return rare->pSecondButton;
 }

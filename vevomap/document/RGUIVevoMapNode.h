@@ -16,6 +16,7 @@
 // depth is safe. Drawing, layout and input are the map editor's (reached
 // through RVevoMapEditorUi). The two rarely shown buttons are made on first
 // use. Main thread, or a reading job inside the application lock.
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,6 +30,7 @@
 #include "vevomap/document/RSharedRecord.h"
 #include "vevomap/document/RSharedTextFormat.h"
 #include "vevomap/document/RSideRecord.h"
+#include "vevomap/document/RSideText.h"
 #include "vevomap/document/RUndoRedoObject.h"
 
 class RGUIButton;
@@ -321,25 +323,64 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   RGUIButton* GetNotesButton();
   RGUIButton* GetSecondButton();
   // The same without making them: null while never used.
-  RGUIButton* FindNotesButton() const { return pNotesButton; }
-  RGUIButton* FindSecondButton() const { return pSecondButton; }
+  RGUIButton* FindNotesButton() const;
+  RGUIButton* FindSecondButton() const;
 
   // ---- Members ----
   // (The flags stand together so that they pack.)
   // Editor state: the user position the stand-ins keep.
   RPointF ptUserPosition;
   RPointF ptUserSize;
-  bool bSelected = false;
-  bool bUserPositionSet = false;
-  bool bShowFrame = true;
-  bool bShowShadow = true;
-  bool bForceShape = false;
-  bool bForceColor = false;
-  bool bForceSize = false;
-  bool bDoTextInTheNextColorSchemaApplication = true;
-  bool bSubNodesExpanded = true;
-  bool bLayoutSchemaRoot = false;
-  bool bOverrideGroupColor = false;
+  bool bSelected : 1 = false;
+  bool bUserPositionSet : 1 = false;
+  bool bShowFrame : 1 = true;
+  bool bShowShadow : 1 = true;
+  bool bForceShape : 1 = false;
+  bool bForceColor : 1 = false;
+  bool bForceSize : 1 = false;
+  bool bDoTextInTheNextColorSchemaApplication : 1 = true;
+  bool bSubNodesExpanded : 1 = true;
+  bool bLayoutSchemaRoot : 1 = false;
+  bool bOverrideGroupColor : 1 = false;
+  // Layout working state (see below): the flags of the last measuring
+  // pass.
+  bool bMeasureValid : 1 = false;
+  // The subtree rectangle holds a size (not the canvas extent of a
+  // free-form branch).
+  bool bLayoutSizeCached : 1 = false;
+  // Measured since the last complete arrangement, or a node below it
+  // refused to move.
+  bool bArrangePending : 1 = true;
+  bool bBeingDragged : 1 = false;
+  // Geometry working state (see below).
+  bool bContentLayoutPending : 1 = false;
+  bool bGroupDirty : 1 = false;
+  // The being-dragged mark as the last frame saw it.
+  bool bLastBeingDragged : 1 = false;
+  // Read from a file and not laid out since its shape was first built: its
+  // first content layout sizes it at once, as a node opened stands, rather
+  // than growing from the size the file gave.
+  bool bSizedAsRead : 1 = false;
+  // Built by an update and not invalidated since: while a map just read
+  // settles, the canvas's passes over all its nodes skip it.
+  bool bGeometryCurrent : 1 = false;
+  // Appearance working state (see below).
+  // The highlight outline shows even when the node is not highlighted.
+  bool bActivatedSelection : 1 = false;
+  // The aspect ratio changed since the geometry pass last built the shape.
+  bool bShapeChanged : 1 = false;
+  bool bContentButtonsShown : 1 = false;
+  // While the shape sprites wait to be made: the theme's shadow colour was
+  // given after the outline was last built (it wins over the outline's).
+  bool bShadowThemed : 1 = false;
+  // The fades the shape sprites were given while not made: 0 none, 1 off,
+  // 2 on again after off.
+  uint8_t uShapeFade = 0;
+  // The far view drew the node's colours in their place: 1 the fill's, 2
+  // the frame's too (those sprites would have faded in there).
+  uint8_t uShapeDrawnFar = 0;
+  // Layout working state: the direction of the last complete arrangement.
+  int8_t iLayoutDirection = -1;
 
   RGUIVevoMapNode* pParentNode = nullptr;
   RGUIVevoMapEditor* pEditor = nullptr;
@@ -364,23 +405,32 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   float iDefaultBodyTextHeight = 25.0f;
   RColorRGBA cBackgroundColor;
   RColorRGBA cFrameColor;
+  RColorRGBA cNotesBackgroundColor{255, 255, 255, 254};
   // Most nodes carry the same schema and notes format as many others:
   // shared until changed (RSharedRecord.h; read with -> or *, change with
   // Set or Edit()).
   RSharedRecord<RColorSchema> colorSchema;
   RSharedTextFormat textFormat;
-  std::u16string sNotes;
-  RColorRGBA cNotesBackgroundColor{255, 255, 255, 254};
+  RSideText sNotes;
   int32_t notesAlignment = 0;
   int32_t notesAlignmentV = 1;
-  RRectF rHardMargins{5, 5, 5, 5};
-  RRectF rPercentMargins{0, 0, 0, 0};
+  // The hard and percent margins ("rHardMargins", "rPercentMargins"):
+  // nodes mostly carry the same pair as many others, so the pair is shared
+  // until changed (RSharedRecord.h; read with ->, change with Set or
+  // Edit()).
+  struct Margins {
+    RRectF hard{5, 5, 5, 5};
+    RRectF percent{0, 0, 0, 0};
+    bool operator==(const Margins&) const = default;
+  };
+  RSharedRecord<Margins> margins;
   float fFrameThickness = 4.0f;
   // Frame, shadow and shape sprites of the editor's drawing. The fill,
   // shadow and frame of a path shape are made when first drawn or read
   // (RVevoMapNodeShapes::GetShapeSprite); until then the node's fields
-  // answer for them.
-  std::unique_ptr<RSpritePathAdvance> frameSprites[4];
+  // answer for them. Most nodes of a big map are never drawn near, so the
+  // four are one side record (read as a const array, made through Edit()).
+  RSideRecord<std::array<std::unique_ptr<RSpritePathAdvance>, 4>> frameSprites;
   std::unique_ptr<RSpritePathAdvance> groupFrame;
   RColorRGBA cGroupFrame{0, 0, 0, 0};
   RColorRGBA cGroupFill{0, 0, 0, 0};
@@ -397,15 +447,6 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // its place and its subtree is not walked again.
   RRectF rLayoutTarget;
   float fLayoutMargin = 0.0f;
-  int8_t iLayoutDirection = -1;
-  bool bMeasureValid = false;
-  // The subtree rectangle holds a size (not the canvas extent of a
-  // free-form branch).
-  bool bLayoutSizeCached = false;
-  // Measured since the last complete arrangement, or a node below it
-  // refused to move.
-  bool bArrangePending = true;
-  bool bBeingDragged = false;
   // ---- end of layout working state ----
 
   // ---- Geometry working state (the map editor's; not stored) ----
@@ -417,17 +458,6 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // laid out: while it is pressed, the content is laid out again only when
   // the item goes in or out.
   int32_t iPressedContentRelationship = 0;
-  bool bContentLayoutPending = false;
-  bool bGroupDirty = false;
-  // The being-dragged mark as the last frame saw it.
-  bool bLastBeingDragged = false;
-  // Read from a file and not laid out since its shape was first built: its
-  // first content layout sizes it at once, as a node opened stands, rather
-  // than growing from the size the file gave.
-  bool bSizedAsRead = false;
-  // Built by an update and not invalidated since: while a map just read
-  // settles, the canvas's passes over all its nodes skip it.
-  bool bGeometryCurrent = false;
   // The size the content asked for at its last layout.
   RPointF ptContentSize;
   // Shapes: the size the shape sprites were last built for, and the
@@ -438,40 +468,37 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
     std::map<int, std::unique_ptr<RSpritePathAdvance>> lines;
   };
   RPointF ptBuiltShapeSize;
-  std::unique_ptr<Callouts> callouts;
+  // What few nodes ever make, kept in one record made on the first write
+  // (a map's nodes mostly hold none of it): callouts, the button look of
+  // shape 1 (fill and glow images, made only for it), each shown content
+  // button with its content item (made while shown), the line a delete
+  // took away with the node (held for its re-insertion) and the two node
+  // buttons.
+  struct Rare {
+    std::unique_ptr<Callouts> callouts;
+    std::unique_ptr<RSprite> buttonFill;
+    std::unique_ptr<RSprite> buttonGlow;
+    std::unique_ptr<std::map<RGUIControl*, RGUIVevoMapNodeChild*>> contentButtons;
+    RGUIVevoMapConnection* pHeldParentConnection = nullptr;
+    RGUIButton* pNotesButton = nullptr;
+    RGUIButton* pSecondButton = nullptr;
+  };
+  RSideRecord<Rare> rare;
+  // Drops the record once everything in it is gone again.
+  void DropRareWhenEmpty();
   // ---- end of geometry working state ----
 
   // ---- Appearance working state (the map editor's; not stored) ----
-  // The button look of shape 1 (fill and glow images), made only for it.
-  std::unique_ptr<RSprite> buttonFill;
-  std::unique_ptr<RSprite> buttonGlow;
-  // Each shown content button with its content item; made while shown.
-  std::unique_ptr<std::map<RGUIControl*, RGUIVevoMapNodeChild*>> contentButtons;
-  // The highlight outline shows even when the node is not highlighted.
-  bool bActivatedSelection = false;
-  // The aspect ratio changed since the geometry pass last built the shape.
-  bool bShapeChanged = false;
-  bool bContentButtonsShown = false;
-  // While the shape sprites wait to be made: the theme's shadow colour was
-  // given after the outline was last built (it wins over the outline's).
-  bool bShadowThemed = false;
-  // The fades the shape sprites were given while not made: 0 none, 1 off,
-  // 2 on again after off.
-  uint8_t uShapeFade = 0;
-  // The far view drew the node's colours in their place: 1 the fill's, 2
-  // the frame's too (those sprites would have faded in there).
-  uint8_t uShapeDrawnFar = 0;
+  // (Its flags stand with the others above.)
   // ---- end of appearance working state ----
 
   // Used only while a map is read (dropped when taken).
   RSideRecord<std::set<RGUIVevoMapConnection*>> loadedConnections;
-  // What a delete took away with the node, held for its re-insertion.
-  RGUIVevoMapConnection* pHeldParentConnection = nullptr;
+  // What a delete took away with the node (besides rare->
+  // pHeldParentConnection), held for its re-insertion.
   RSideRecord<std::set<RGUIControl*>> heldControls;
 
  private:
   // The element, begun and left open.
   void BeginNodeXml(RXMLOut& out);
-  RGUIButton* pNotesButton = nullptr;
-  RGUIButton* pSecondButton = nullptr;
 };

@@ -41,9 +41,13 @@ void RGUIVevoMapNodeChild::CopyNodeChild(RGUIControl& target, const RGUIControl&
   wrapper.pEditor = other.pEditor;
   wrapper.bShadowDue = other.bShadowDue;
   wrapper.rLastRect = other.rLastRect;
-  wrapper.pUnreadContent =
-      other.pUnreadContent ? std::make_unique<RXMLTag>(*other.pUnreadContent) : nullptr;
+  if (other.rare->pUnreadContent)
+    wrapper.rare.Edit().pUnreadContent = std::make_unique<RXMLTag>(*other.rare->pUnreadContent);
+  else if (wrapper.rare.IsMade())
+    wrapper.rare.Edit().pUnreadContent.reset();
 }
+
+RGUIVevoMapNode* RGUIVevoMapNodeChild::GetDetachedFromNode() const { return rare->pDetachedFrom; }
 
 // The map editor draws and writes the wrapper.
 void RGUIVevoMapNodeChild::Draw(RRectF& rect, float scale) { DrawPass(rect, scale, true, true, true); }
@@ -158,9 +162,10 @@ void RGUIVevoMapNodeChild::DetachFromNode() {
   RGUIControl* content = GetContent();
   if (content && content->bActivated) content->SetActivated(false, nullptr, true, true);
   RGUIControl* node = GetParent();
-  pDetachedFrom = node && node->ctControlType == RGUIVevoMapNode::kType
-                      ? static_cast<RGUIVevoMapNode*>(node)
-                      : nullptr;
+  RGUIVevoMapNode* from = node && node->ctControlType == RGUIVevoMapNode::kType
+                              ? static_cast<RGUIVevoMapNode*>(node)
+                              : nullptr;
+  if (from || rare.IsMade()) rare.Edit().pDetachedFrom = from;
   if (node) {
     node->RemoveChild(this);
     node->Invalidate();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gui/core/RGUIControl.h"
+#include "vevomap/document/RSideRecord.h"
 #include "vevomap/document/RUndoRedoObject.h"
 
 class RGUIVevoMapEditor;
@@ -82,7 +83,7 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   RGUIVevoMapEditor* GetEditor() const { return pEditor; }
   // Ends the content's editing, remembers the node, leaves it.
   void DetachFromNode();
-  RGUIVevoMapNode* GetDetachedFromNode() const { return pDetachedFrom; }
+  RGUIVevoMapNode* GetDetachedFromNode() const;
   // An image content loads the picture from the file (upright, unmirrored);
   // other contents ignore it.
   void SetImageFile(const std::u16string& path);
@@ -100,13 +101,19 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   // ---- end of content operations ----
 
   RGUIVevoMapEditor* pEditor = nullptr;
-  std::unique_ptr<RSpritePathAdvance> outlineSprite;
   RRectF rLastRect;
-  RGUIVevoMapNode* pDetachedFrom = nullptr;
-  // The content element of a type this program cannot make, kept as read
-  // and written back unchanged; such a wrapper has no child. Null for
-  // every other wrapper.
-  std::unique_ptr<RXMLTag> pUnreadContent;
+  // What few wrappers hold, one side record made on the first write
+  // (RSideRecord.h; read with ->, changed through Edit()): the selection
+  // outline (made while highlighted), the node a removal took the wrapper
+  // from (for its undo), and the content element of a type this program
+  // cannot make, kept as read and written back unchanged (such a wrapper
+  // has no child).
+  struct Rare {
+    std::unique_ptr<RSpritePathAdvance> outlineSprite;
+    RGUIVevoMapNode* pDetachedFrom = nullptr;
+    std::unique_ptr<RXMLTag> pUnreadContent;
+  };
+  RSideRecord<Rare> rare;
   // Made without its content (read from a file): the first update gives
   // the shadow, as the content asks.
   bool bShadowDue = false;

@@ -65,8 +65,8 @@ void RGUIVevoMapNodeChild::BeginWrapperXml(RXMLOut& out) {
   BeginControlXml(out);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedChild == this)
     out.SetAttributeBool(u"bNodeChildSelected"sv, true);
-  if (pUnreadContent) {
-    out.AddTag(*pUnreadContent);
+  if (const RXMLTag* unread = rare->pUnreadContent.get()) {
+    out.AddTag(*unread);
   } else {
     WriteControlXml(out, GetContent());
   }
@@ -79,7 +79,7 @@ bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {
   if (context && tag->GetAttributeBool(u"bNodeChildSelected"sv, false))
     context->selectedChild = this;
   RemoveAllChildren();
-  pUnreadContent.reset();
+  if (rare.IsMade()) rare.Edit().pUnreadContent.reset();
   if (RXMLTag* element = tag->GetChildAt(0)) {
     const bool older = element->GetName() == u"MainMenuList"sv;
     if (older && context) context->repaired = true;
@@ -88,7 +88,7 @@ bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {
     if (!content) {
       // A content this program cannot make is kept as it was written, so
       // that a save gives it back; the wrapper keeps the content's size.
-      pUnreadContent = std::make_unique<RXMLTag>(*element);
+      rare.Edit().pUnreadContent = std::make_unique<RXMLTag>(*element);
       SetSize(ReadSize(*element, u"iWidth"), ReadSize(*element, u"iHeight"));
     } else {
       if (content->ctControlType == kCheckBoxType || content->ctControlType == kRadioButtonType) {

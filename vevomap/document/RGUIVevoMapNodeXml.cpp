@@ -8,6 +8,7 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
+#include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -161,8 +162,8 @@ void RGUIVevoMapNode::BeginNodeXml(RXMLOut& out) {
   out.SetAttributeBool(u"bDoTextInTheNextColorSchemaApplication"sv,
                         bDoTextInTheNextColorSchemaApplication);
   out.SetAttributePoint(u"ptUserSize"sv, ptUserSize.x, ptUserSize.y);
-  if (!IsZero(rHardMargins)) WriteRect(out, u"rHardMargins"sv, rHardMargins);
-  if (!IsZero(rPercentMargins)) WriteRect(out, u"rPercentMargins"sv, rPercentMargins);
+  if (!IsZero(margins->hard)) WriteRect(out, u"rHardMargins"sv, margins->hard);
+  if (!IsZero(margins->percent)) WriteRect(out, u"rPercentMargins"sv, margins->percent);
   out.SetAttributeBool(u"bGroupingSet"sv, HasGroupFrame());
   out.SetAttributeColor(u"cGroupFrame"sv, cGroupFrame);
   out.SetAttributeColor(u"cGroupFill"sv, cGroupFill);
@@ -226,8 +227,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       tag->GetAttributeBool(u"bDoTextInTheNextColorSchemaApplication"sv, false);
   const RXMLTag::Point userSize = tag->GetAttributePoint(u"ptUserSize"sv, RXMLTag::Point{0, 0});
   ptUserSize = RPointF{userSize[0], userSize[1]};
-  rHardMargins = ReadRect(*tag, u"rHardMargins"sv);
-  rPercentMargins = ReadRect(*tag, u"rPercentMargins"sv);
+  margins.Set(Margins{ReadRect(*tag, u"rHardMargins"sv), ReadRect(*tag, u"rPercentMargins"sv)});
   const bool grouping = tag->GetAttributeBool(u"bGroupingSet"sv, false);
   const RColorRGBA groupFrameColour = tag->GetAttributeColor(u"cGroupFrame"sv, RColorRGBA(0, 0, 0, 255));
   const RColorRGBA groupFillColour = tag->GetAttributeColor(u"cGroupFill"sv, RColorRGBA(0, 0, 0, 255));
@@ -271,7 +271,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
     if (control->ctControlType == RGUIVevoMapNodeChild::kType) {
       auto* wrapper = static_cast<RGUIVevoMapNodeChild*>(control);
       RGUIControl* content = wrapper->GetContent();
-      if (!content && !wrapper->pUnreadContent) {
+      if (!content && !wrapper->rare->pUnreadContent) {
         if (context && context->selectedChild == wrapper) context->selectedChild = nullptr;
         if (context) context->repaired = true;
         Discard(wrapper);

@@ -6,6 +6,7 @@
 // when one was made. A container value is read through the holder as a
 // const container (begin, end, size, empty, count, at, find). Not thread-safe: whoever owns the holder guards it;
 // the shared default is made once, thread-safely, and never changes.
+#include <cstddef>
 #include <memory>
 
 template <typename T>
@@ -47,7 +48,16 @@ class RSideRecord {
   auto find(const K& key) const {
     return (**this).find(key);
   }
+  // An array value reads as the array does (const).
+  const auto& operator[](size_t index) const { return (**this)[index]; }
   void Reset() { value.reset(); }
+  // Sets the value; one equal to the default drops the record instead.
+  void Assign(const T& v) {
+    if (v == Default())
+      Reset();
+    else
+      Edit() = v;
+  }
 
   static const T& Default() {
     static const T instance{};

@@ -2,6 +2,7 @@
 
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
+#include "render/RSpritePathAdvance.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -20,7 +21,7 @@ RVevoMapNodeReattachingInfo::~RVevoMapNodeReattachingInfo() {
       origin->connectionIndexes.count(line))
     return;
   if (target && IsControlAlive(target, RGUIVevoMapNode::kType) &&
-      target->pHeldParentConnection == line)
+      target->rare->pHeldParentConnection == line)
     return;
   line->DeleteLater();
 }

@@ -67,7 +67,7 @@ RSprite* ShadowSprite(RGUIVevoMapNode* node) {
 }
 RSprite* FillSprite(RGUIVevoMapNode* node) {
   if (RSprite* own = RVevoMapNodeShapes::GetShapeSprite(node, kFillSprite)) return own;
-  return node->buttonFill.get();
+  return node->rare->buttonFill.get();
 }
 RSprite* FrameSprite(RGUIVevoMapNode* node) {
   if (RSprite* own = RVevoMapNodeShapes::GetShapeSprite(node, kFrameSprite)) return own;

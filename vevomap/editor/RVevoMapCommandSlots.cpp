@@ -130,9 +130,9 @@ void RefreshCanvasBounds(RGUIVevoMapEditor* editor) {
 
 // The content item a button of the node's content buttons stands for.
 RGUIVevoMapNodeChild* ButtonItem(RGUIVevoMapNode* node, RGUIControl* sender) {
-  if (!sender || !IsControlAlive(sender, kButtonType) || !node->contentButtons) return nullptr;
-  const auto found = node->contentButtons->find(sender);
-  if (found == node->contentButtons->end()) return nullptr;
+  if (!sender || !IsControlAlive(sender, kButtonType) || !node->rare->contentButtons) return nullptr;
+  const auto found = node->rare->contentButtons->find(sender);
+  if (found == node->rare->contentButtons->end()) return nullptr;
   RGUIVevoMapNodeChild* item = found->second;
   return item && IsControlAlive(item, RGUIVevoMapNodeChild::kType) ? item : nullptr;
 }
@@ -364,12 +364,12 @@ bool RVevoMapCommandSlots::ConnectionCommand(RGUIVevoMapConnection* connection, 
       auto* before = new RVevoMapConnAdjustInfo();
       before->ptOrigin = connection->ptUserAdjustedOrigin;
       before->ptTarget = connection->ptUserAdjustedTarget;
-      before->midPoints = connection->vecUserAdjustedMidPts;
+      before->midPoints = *connection->vecUserAdjustedMidPts;
       editor->AddChanged(connection, kPathAdjustedCode, before, new RVevoMapConnAdjustInfo(),
                          false);
       connection->ptUserAdjustedOrigin = {0, 0};
       connection->ptUserAdjustedTarget = {0, 0};
-      connection->vecUserAdjustedMidPts.clear();
+      connection->vecUserAdjustedMidPts.Reset();
       connection->InvalidateAll(false);
       CloseAllActionBars();
       return true;

@@ -130,7 +130,7 @@ int DraggedHandle() {
 }
 
 RPointF ValueOf(const RGUIVevoMapConnection* c, int handle) {
-  const std::vector<RPointF>& mids = c->vecUserAdjustedMidPts;
+  const std::vector<RPointF>& mids = *c->vecUserAdjustedMidPts;
   switch (handle) {
     case Handles::kFirstBend:
       return mids.empty() ? RPointF{} : mids[0];
@@ -146,7 +146,7 @@ RPointF ValueOf(const RGUIVevoMapConnection* c, int handle) {
 }
 
 void SetValue(RGUIVevoMapConnection* c, int handle, const RPointF& value) {
-  std::vector<RPointF>& mids = c->vecUserAdjustedMidPts;
+  std::vector<RPointF>& mids = c->vecUserAdjustedMidPts.Edit();
   switch (handle) {
     case Handles::kFirstBend:
       if (!mids.empty()) mids[0] = value;
@@ -170,7 +170,7 @@ void SetValue(RGUIVevoMapConnection* c, int handle, const RPointF& value) {
 // they are measured from there: measured from the drawn ends, the first
 // move of a bend would jump it by the end's offset.
 void CompleteMidPoints(RGUIVevoMapConnection* c, size_t needed) {
-  std::vector<RPointF>& mids = c->vecUserAdjustedMidPts;
+  std::vector<RPointF>& mids = c->vecUserAdjustedMidPts.Edit();
   const std::vector<RPointF>& p = c->pathPoints;
   if (mids.size() >= needed || p.size() < 3) return;
   const RPointF start = Minus(p.front(), c->ptUserAdjustedOrigin);
@@ -191,7 +191,7 @@ void BeginHandleDrag(RGUIVevoMapConnection* c, RGUIVevoMapEditor* editor, int ha
   RVevoMapDragState& s = RVevoMapDragState::Get();
   s.savedOrigin = c->ptUserAdjustedOrigin;
   s.savedTarget = c->ptUserAdjustedTarget;
-  s.savedMidPoints = c->vecUserAdjustedMidPts;
+  s.savedMidPoints = *c->vecUserAdjustedMidPts;
   Handles::SetDragging(handle, true);
   if (handle == Handles::kFirstBend) CompleteMidPoints(c, 1);
   if (handle == Handles::kSecondBend) CompleteMidPoints(c, 2);
@@ -365,7 +365,7 @@ void RVevoMapConnectionInput::EndHandleDrag(RGUIVevoMapConnection* c) {
   // A handle let go where it was taken changes nothing: the bend offsets
   // filled in at the press go again and no undo step is left behind.
   if (ValueOf(c, handle) == start) {
-    c->vecUserAdjustedMidPts = s.savedMidPoints;
+    c->vecUserAdjustedMidPts.Assign(s.savedMidPoints);
     s.savedMidPoints.clear();
     return;
   }
@@ -377,7 +377,7 @@ void RVevoMapConnectionInput::EndHandleDrag(RGUIVevoMapConnection* c) {
   auto* after = new RVevoMapConnAdjustInfo();
   after->ptOrigin = c->ptUserAdjustedOrigin;
   after->ptTarget = c->ptUserAdjustedTarget;
-  after->midPoints = c->vecUserAdjustedMidPts;
+  after->midPoints = *c->vecUserAdjustedMidPts;
   if (RGUIVevoMapEditor* editor = LiveEditor(c))
     editor->AddChanged(c, kPathAdjusted, before, after, false);
   else {

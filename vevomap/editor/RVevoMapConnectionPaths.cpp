@@ -99,7 +99,7 @@ void TaperFor(const RGUIVevoMapConnection* c, float width, float& end, bool& sol
   }
 }
 
-using Sprites = std::unique_ptr<RSpritePathAdvance>[4];
+using Sprites = std::array<std::unique_ptr<RSpritePathAdvance>, 4>;
 
 RSpritePathAdvance& SpriteOf(Sprites& sprites, int index) {
   if (!sprites[index]) sprites[index] = std::make_unique<RSpritePathAdvance>();
@@ -468,7 +468,7 @@ void RVevoMapConnectionPaths::Rebuild(RGUIVevoMapConnection* c) {
   // only what they are made from, and its bounds and middle are read off
   // scratch ones.
   const bool made = c->sprites[kLineSprite] != nullptr;
-  Sprites& sprites = made ? c->sprites : ScratchSprites();
+  Sprites& sprites = made ? c->sprites.Edit() : ScratchSprites();
   BuildSprites(state.inputs, c->pathPoints, state.ptFarEnd, sprites, made);
   const RSpritePathAdvance& line = *sprites[kLineSprite];
   state.rBounds = BoundsOf(line.GetPoints());
@@ -483,7 +483,7 @@ void RVevoMapConnectionPaths::MakeLineSprites(RGUIVevoMapConnection* c) {
   if (!AreLineSpritesPending(c)) return;
   RGUIVevoMapConnection::PathState& state = *c->pathState;
   state.far.reset();
-  BuildSprites(state.inputs, c->pathPoints, state.ptFarEnd, c->sprites, true);
+  BuildSprites(state.inputs, c->pathPoints, state.ptFarEnd, c->sprites.Edit(), true);
   // The steps the sprites would have taken since they were built: the
   // line's visibility and fades, a fade starting at the first frame as
   // for sprites made long before.
@@ -619,7 +619,7 @@ void RVevoMapConnectionPaths::ComputeKeyPoints(const RGUIVevoMapConnection* c, c
 
   pts.clear();
   pts.push_back(ClampInto(Plus(start, Finite(c->ptUserAdjustedOrigin)), o));
-  const std::vector<RPointF>& mids = c->vecUserAdjustedMidPts;
+  const std::vector<RPointF>& mids = *c->vecUserAdjustedMidPts;
   auto adjustBends = [&](RPointF& c1, RPointF& c2) {
     if (!mids.empty()) c1 = Plus(start, Finite(mids[0]));
     if (mids.size() >= 2) c2 = Plus(end, Finite(mids[1]));
@@ -686,23 +686,26 @@ void RVevoMapConnectionPaths::GetElbowPointsMid(const RPointF& a, const RPointF&
 void RVevoMapConnectionPaths::BuildOriginEndShape(RGUIVevoMapConnection* c,
                                                   const RRectF& nodeRect) {
   if (c && c->eShapeOrigin >= 1 && c->eShapeOrigin <= 8)
-    BuildEndShape(c->sprites, c->pathPoints, c->fLineWidth, c->cColor, nodeRect, c->eShapeOrigin,
+    BuildEndShape(c->sprites.Edit(), c->pathPoints, c->fLineWidth, c->cColor, nodeRect,
+                  c->eShapeOrigin,
                   kOriginSprite, true);
 }
 
 void RVevoMapConnectionPaths::BuildTargetEndShape(RGUIVevoMapConnection* c,
                                                   const RRectF& nodeRect) {
   if (c && c->eShapeTarget >= 1 && c->eShapeTarget <= 8)
-    BuildEndShape(c->sprites, c->pathPoints, c->fLineWidth, c->cColor, nodeRect, c->eShapeTarget,
+    BuildEndShape(c->sprites.Edit(), c->pathPoints, c->fLineWidth, c->cColor, nodeRect,
+                  c->eShapeTarget,
                   kTargetSprite, false);
 }
 
 void RVevoMapConnectionPaths::ClipPathStart(RGUIVevoMapConnection* c, const RRectF& rect) {
-  if (c) Clip(c->sprites, rect, true);
+  // A line without sprites has nothing to clip.
+  if (c && c->sprites.IsMade()) Clip(c->sprites.Edit(), rect, true);
 }
 
 void RVevoMapConnectionPaths::ClipPathEnd(RGUIVevoMapConnection* c, const RRectF& rect) {
-  if (c) Clip(c->sprites, rect, false);
+  if (c && c->sprites.IsMade()) Clip(c->sprites.Edit(), rect, false);
 }
 
 RPointF RVevoMapConnectionPaths::GetPathMidPoint(const RSpritePath& path, bool byLength) {

@@ -20,6 +20,7 @@
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "foundation/RXMLTag.h"
 #include "render/RAnimation.h"
 #include "render/RDriverWarmUp.h"
 #include "render/RFrameDamage.h"
@@ -150,8 +151,8 @@ bool RVevoMapDrawing::IsOutside(const RGUIControl* item) {
 
 RSpritePathAdvance* RVevoMapDrawing::CalloutSprite(const RGUIVevoMapNode* node, int childIndex,
                                                    bool second) {
-  if (!node->callouts) return nullptr;
-  const auto& sprites = second ? node->callouts->lines : node->callouts->wedges;
+  if (!node->rare->callouts) return nullptr;
+  const auto& sprites = second ? node->rare->callouts->lines : node->rare->callouts->wedges;
   const auto it = sprites.find(childIndex);
   return it == sprites.end() ? nullptr : it->second.get();
 }
@@ -560,7 +561,7 @@ void RVevoMapDrawing::DrawPass(RGUIVevoMapNodeChild* child, RRectF& rect, float 
     RRectF r = own;
     wrapped->Draw(r, scale);
   }
-  if (selection && child->bHighlighted) DrawSprite(child->outlineSprite.get(), own, scale);
+  if (selection && child->bHighlighted) DrawSprite(child->rare->outlineSprite.get(), own, scale);
 }
 
 void RVevoMapDrawing::DrawConnection(RGUIVevoMapConnection* connection, RRectF& rect,

@@ -457,8 +457,8 @@ void RVevoMapEditorFrame::PlaceNodeButtons(RGUIVevoMapEditor* editor) {
 }
 
 void RVevoMapEditorFrame::PlaceContentButtons(RGUIVevoMapNode* node) {
-  if (!node || !node->contentButtons) return;
-  for (const auto& [control, item] : *node->contentButtons) {
+  if (!node || !node->rare->contentButtons) return;
+  for (const auto& [control, item] : *node->rare->contentButtons) {
     if (!control || !item || !IsControlAlive(item)) continue;
     auto* button = dynamic_cast<RGUIButton*>(control);
     if (!button) continue;

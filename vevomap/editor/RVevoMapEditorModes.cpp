@@ -48,9 +48,10 @@ RGUIButton* MakeContentButton(RGUIVevoMapNode* node, int command, const std::u16
 
 void RVevoMapNodeAppearance::RemoveContentButtons(RGUIVevoMapNode* node) {
   if (!node) return;
-  if (node->contentButtons) {
-    for (const auto& [button, item] : *node->contentButtons) delete button;
-    node->contentButtons.reset();
+  if (node->rare->contentButtons) {
+    for (const auto& [button, item] : *node->rare->contentButtons) delete button;
+    node->rare.Edit().contentButtons.reset();
+    node->DropRareWhenEmpty();
   }
   node->bContentButtonsShown = false;
 }
@@ -101,7 +102,8 @@ void RVevoMapNodeAppearance::AddContentButtons(RGUIVevoMapNode* node) {
   if (!node) return;
   node->RemoveToolButtons();
   node->bContentButtonsShown = true;
-  node->contentButtons = std::make_unique<std::map<RGUIControl*, RGUIVevoMapNodeChild*>>();
+  auto& buttons = node->rare.Edit().contentButtons;
+  buttons = std::make_unique<std::map<RGUIControl*, RGUIVevoMapNodeChild*>>();
   const bool several = node->GetChildCount() > 1;
   for (int i = 0; i < node->GetChildCount(); ++i) {
     RGUIControl* child = node->GetChild(i);
@@ -112,11 +114,11 @@ void RVevoMapNodeAppearance::AddContentButtons(RGUIVevoMapNode* node) {
     if (several) {
       RGUIButton* edit =
           MakeContentButton(node, 7026, u"Icons/Simple/64x64/Pencil1", RColorRGBA(20, 20, 20, 255));
-      (*node->contentButtons)[edit] = item;
+      (*buttons)[edit] = item;
     }
     RGUIButton* remove =
         MakeContentButton(node, 7027, u"Icons/Simple/64x64/X", RColorRGBA(221, 51, 51, 255));
-    (*node->contentButtons)[remove] = item;
+    (*buttons)[remove] = item;
   }
   node->Invalidate();
 }

@@ -493,7 +493,7 @@ void PrefetchShifted(const RGUIVevoMapNode* node, const RGUIVevoMapConnection* l
   __builtin_prefetch(&node->eSubNodeLayout);
   __builtin_prefetch(&node->rLayoutOwn);
   __builtin_prefetch(&node->rLayoutTarget);
-  __builtin_prefetch(&node->bBeingDragged);
+  __builtin_prefetch(&node->fLayoutMargin);  // beside the layout flags
   if (line) {
     __builtin_prefetch(&line->ctControlType);  // beside the flags
     __builtin_prefetch(&line->iRelativeX);

@@ -31,21 +31,22 @@ void MakeButtonLook(RGUIVevoMapNode* node) {
     if (nine) return std::make_unique<RSprite9PcComposite>();
     return std::make_unique<RSprite>();
   };
-  node->buttonFill = make();
-  node->buttonFill->SetAnimationGroup(kButtonGroup);
-  node->buttonFill->SetAnimation(u"Up");
+  RGUIVevoMapNode::Rare& rare = node->rare.Edit();
+  rare.buttonFill = make();
+  rare.buttonFill->SetAnimationGroup(kButtonGroup);
+  rare.buttonFill->SetAnimation(u"Up");
   if (RAnimation::FindSequence(kButtonGroup, u"FrameTopLeft")) {
     node->SetControlFrame(0.0f, 0.0f, DpiScaleY(-2.0f), DpiScaleY(18.0f), 255,
                           RColorRGBA(255, 0, 0, 255), kButtonGroup + u"/Frame");
   } else {
     node->controlFrame.reset();
   }
-  node->buttonGlow = make();
-  node->buttonGlow->SetAnimationGroup(kButtonGroup);
-  node->buttonGlow->SetAnimation(u"Up");
-  node->buttonGlow->SetAlpha(200);
+  rare.buttonGlow = make();
+  rare.buttonGlow->SetAnimationGroup(kButtonGroup);
+  rare.buttonGlow->SetAnimation(u"Up");
+  rare.buttonGlow->SetAlpha(200);
   if (RGUIVevoMapEditor* editor = LiveEditor(node))
-    node->buttonGlow->cDiffuse = RVevoMapNodeAppearance::GetGlowColor(editor);
+    rare.buttonGlow->cDiffuse = RVevoMapNodeAppearance::GetGlowColor(editor);
 }
 
 // Steps 3 to 9 for one node; the caller takes the snapshots.
@@ -117,9 +118,12 @@ void RVevoMapNodeAppearance::ReleaseFrameSprites(RGUIVevoMapNode* node) {
   if (!node) return;
   node->dropShadow.reset();
   node->controlFrame.reset();
-  for (auto& sprite : node->frameSprites) sprite.reset();
-  node->buttonFill.reset();
-  node->buttonGlow.reset();
+  node->frameSprites.Reset();
+  if (node->rare.IsMade()) {
+    node->rare.Edit().buttonFill.reset();
+    node->rare.Edit().buttonGlow.reset();
+    node->DropRareWhenEmpty();
+  }
   node->bShadowThemed = false;
   node->uShapeFade = 0;
   node->uShapeDrawnFar = 0;

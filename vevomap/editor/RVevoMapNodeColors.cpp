@@ -331,13 +331,13 @@ RColorRGBA RVevoMapNodeAppearance::GetBackdropColor(const RGUIVevoMapNodeChild* 
   const RGUIVevoMapNode* up = node->GetParentNode();
   // The fill as drawn (made now if it waits to be made).
   RVevoMapNodeShapes::MakeShapeSprites(node);
-  const bool fillSprite = node->frameSprites[0] || node->buttonFill;
+  const bool fillSprite = node->frameSprites[0] || node->rare->buttonFill;
   const bool simpleUnderSimple =
       node->eSubNodeLayout >= 5 && up && up->eSubNodeLayout >= 5 && !node->bForceShape;
   if (simpleUnderSimple || node->nsNodeShape <= 0 || !fillSprite) return canvas;
   if (!editor->themeStyle.bFilledNodes && node->eSubNodeLayout != 0) return canvas;
   const RColorRGBA fill =
-      node->frameSprites[0] ? node->frameSprites[0]->cFillColor : node->buttonFill->cDiffuse;
+      node->frameSprites[0] ? node->frameSprites[0]->cFillColor : node->rare->buttonFill->cDiffuse;
   return fill == kNoColour ? canvas : fill;
 }
 

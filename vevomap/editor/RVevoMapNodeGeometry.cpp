@@ -28,7 +28,7 @@ float ClampSide(float value) {
 }
 
 RRectF MarginsOf(const RGUIVevoMapNode* node) {
-  const RRectF& m = node->rHardMargins;
+  const RRectF& m = node->margins->hard;
   return {FiniteOr(m.top, kDefaultMargin), FiniteOr(m.left, kDefaultMargin),
           FiniteOr(m.bottom, kDefaultMargin), FiniteOr(m.right, kDefaultMargin)};
 }

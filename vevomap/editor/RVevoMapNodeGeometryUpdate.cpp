@@ -10,6 +10,7 @@
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
+#include "foundation/RXMLTag.h"
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -204,8 +205,9 @@ void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
   }
   child->rLastRect = rect;
   if (child->bHighlighted) {
-    if (!child->outlineSprite) child->outlineSprite = std::make_unique<RSpritePathAdvance>();
-    RSpritePathAdvance& frame = *child->outlineSprite;
+    std::unique_ptr<RSpritePathAdvance>& outline = child->rare.Edit().outlineSprite;
+    if (!outline) outline = std::make_unique<RSpritePathAdvance>();
+    RSpritePathAdvance& frame = *outline;
     const float d = child->parentRelationship == 1 ? DpiScaleY(20.0f) : 1.0f;
     frame.ClearPath(false);
     frame.AddRectFromPoints({-d, -d}, {child->iWidth + d, child->iHeight + d});

@@ -226,9 +226,9 @@ bool RVevoMapNodeInput::OnInput(RGUIVevoMapNode* node, const RRectF& rect, float
   // buttons come first, else the node's own gestures.
   if (!editMode) {
     if (node->RGUIControl::HandleInput(own, scale, event, true)) return true;
-  } else if (node->bContentButtonsShown && node->contentButtons) {
+  } else if (node->bContentButtonsShown && node->rare->contentButtons) {
     std::vector<RGUIControl*> buttons;
-    for (const auto& [button, item] : *node->contentButtons) buttons.push_back(button);
+    for (const auto& [button, item] : *node->rare->contentButtons) buttons.push_back(button);
     for (RGUIControl* button : buttons) {
       if (IsControlAlive(button, kAnyControlType) && button->HandleInput(own, scale, event, true))
         return true;

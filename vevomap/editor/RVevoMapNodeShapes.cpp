@@ -158,9 +158,13 @@ void CalloutWedge(const RRectF& item, float w, float h, RPointF (&points)[3]) {
 }
 
 void ReleaseShapeSprites(RGUIVevoMapNode* node, bool keepHighlight) {
+  if (!node->frameSprites.IsMade()) return;
+  if (!keepHighlight || !node->frameSprites[kHighlight]) {
+    node->frameSprites.Reset();
+    return;
+  }
   for (int i = 0; i < 4; ++i) {
-    if (i == kHighlight && keepHighlight) continue;
-    node->frameSprites[i].reset();
+    if (i != kHighlight) node->frameSprites.Edit()[i].reset();
   }
 }
 
@@ -211,7 +215,7 @@ void RVevoMapNodeShapes::BuildOutlines(RGUIVevoMapNode* node) {
   const float h = node->ptBuiltShapeSize.y;
   const float thickness = FrameThickness(node);
 
-  RSpritePathAdvance& fill = SpriteOf(node->frameSprites[kFill]);
+  RSpritePathAdvance& fill = SpriteOf(node->frameSprites.Edit()[kFill]);
   fill.ClearPath(false);
   SetPathColour(fill, node->cBackgroundColor, true);
   // The frame draws the outline: a stroke here would also run to the hub
@@ -219,14 +223,14 @@ void RVevoMapNodeShapes::BuildOutlines(RGUIVevoMapNode* node) {
   fill.SetLineWidth(0);
   AddSharedOutline(fill, shape, {0, 0}, {w, h});
 
-  RSpritePathAdvance& shadow = SpriteOf(node->frameSprites[kShadow]);
+  RSpritePathAdvance& shadow = SpriteOf(node->frameSprites.Edit()[kShadow]);
   shadow.ClearPath(false);
   SetPathColour(shadow, kShadowColour, false);
   shadow.SetLineWidth(2 * thickness);
   const float t = thickness / 3;
   AddSharedOutline(shadow, shape, {t, t}, {w + t / 2, h + t / 2});
 
-  RSpritePathAdvance& frame = SpriteOf(node->frameSprites[kFrame]);
+  RSpritePathAdvance& frame = SpriteOf(node->frameSprites.Edit()[kFrame]);
   frame.ClearPath(false);
   SetPathColour(frame, node->bShowFrame ? node->cFrameColor : node->cBackgroundColor, false);
   frame.SetLineWidth(thickness);
@@ -244,7 +248,7 @@ void RVevoMapNodeShapes::MakeShapeSprites(RGUIVevoMapNode* node) {
   // their order: made with the frame's width, coloured, given the outline
   // last built, the theme's shadow when it came after that outline, then
   // the node's visibility and fades.
-  for (int i : {kFill, kShadow, kFrame}) SpriteOf(node->frameSprites[i]);
+  for (int i : {kFill, kShadow, kFrame}) SpriteOf(node->frameSprites.Edit()[i]);
   node->frameSprites[kFrame]->SetLineWidth(FrameThickness(node));
   const bool shadowThemed = node->bShadowThemed;
   node->SetFrameColor();
@@ -274,8 +278,8 @@ RSpritePathAdvance* RVevoMapNodeShapes::GetShapeSprite(RGUIVevoMapNode* node, in
 
 RSpritePathAdvance* RVevoMapNodeShapes::GetHighlight(RGUIVevoMapNode* node) {
   if (!node || !BuildsOutline(node->nsNodeShape)) return nullptr;
-  std::unique_ptr<RSpritePathAdvance>& slot = node->frameSprites[kHighlight];
-  if (slot) return slot.get();
+  if (RSpritePathAdvance* made = node->frameSprites[kHighlight].get()) return made;
+  std::unique_ptr<RSpritePathAdvance>& slot = node->frameSprites.Edit()[kHighlight];
   slot = std::make_unique<RSpritePathAdvance>();
   // It fades in from its first frame, as one made long before it shows.
   slot->tFadeTime = 0;
@@ -376,39 +380,42 @@ void RVevoMapNodeShapes::UpdateAttachedCallouts(RGUIVevoMapNode* node, int first
     const bool attached =
         item && item->ctControlType == RGUIVevoMapNodeChild::kType && item->parentRelationship == 1;
     if (!attached) {
-      if (node->callouts) {
-        node->callouts->wedges.erase(i);
-        node->callouts->lines.erase(i);
+      if (node->rare->callouts) {
+        node->rare.Edit().callouts->wedges.erase(i);
+        node->rare.Edit().callouts->lines.erase(i);
       }
       continue;
     }
-    if (!node->callouts) node->callouts = std::make_unique<RGUIVevoMapNode::Callouts>();
+    auto& callouts = node->rare.Edit().callouts;
+    if (!callouts) callouts = std::make_unique<RGUIVevoMapNode::Callouts>();
     const RRectF rect{item->iRelativeY, item->iRelativeX, item->iRelativeY + item->iHeight,
                       item->iRelativeX + item->iWidth};
     RPointF points[3];
     CalloutWedge(rect, w, h, points);
 
-    RSpritePathAdvance& wedge = SpriteOf(node->callouts->wedges[i]);
+    RSpritePathAdvance& wedge = SpriteOf(callouts->wedges[i]);
     wedge.ClearPath(false);
     SetPathColour(wedge, kCalloutColour, true);
     wedge.SetLineWidth(width);
     for (const RPointF& p : points) wedge.AddPointEx(p, true, true);
 
-    RSpritePathAdvance& line = SpriteOf(node->callouts->lines[i]);
+    RSpritePathAdvance& line = SpriteOf(callouts->lines[i]);
     line.ClearPath(false);
     SetPathColour(line, kCalloutColour, false);
     line.SetLineWidth(width);
     line.AddLine({w / 2, h / 2}, points[1]);
   }
-  if (!node->callouts) return;
+  if (!node->rare->callouts) return;
+  auto& callouts = node->rare.Edit().callouts;
   if (toEnd) {
     // Items that left the node leave their callouts behind them.
-    node->callouts->wedges.erase(node->callouts->wedges.lower_bound(count),
-                                 node->callouts->wedges.end());
-    node->callouts->lines.erase(node->callouts->lines.lower_bound(count),
-                                node->callouts->lines.end());
+    callouts->wedges.erase(callouts->wedges.lower_bound(count), callouts->wedges.end());
+    callouts->lines.erase(callouts->lines.lower_bound(count), callouts->lines.end());
   }
-  if (node->callouts->wedges.empty() && node->callouts->lines.empty()) node->callouts.reset();
+  if (callouts->wedges.empty() && callouts->lines.empty()) {
+    callouts.reset();
+    node->DropRareWhenEmpty();
+  }
 }
 
 void RVevoMapNodeShapes::SetAttachedControlsVisible(RGUIVevoMapNode* node, bool show) {

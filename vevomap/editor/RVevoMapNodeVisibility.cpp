@@ -20,7 +20,7 @@ template <typename Apply>
 void ForNodeShapeSprites(RGUIVevoMapNode* node, Apply apply) {
   for (int i = 0; i < 3; ++i)
     if (node->frameSprites[i]) apply(*node->frameSprites[i]);
-  if (node->buttonFill) apply(*node->buttonFill);
+  if (node->rare->buttonFill) apply(*node->rare->buttonFill);
 }
 
 // The line path and its two end shapes.

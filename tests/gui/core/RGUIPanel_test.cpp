@@ -284,8 +284,8 @@ TEST_F(PanelTest, SpreadsheetPanelMeasuresItsLastChild) {
   AddChildAt(panel, 0, 0, 50, 5000);  // not the last: not measured
   AddChildAt(panel, 0, 0, 1000, 600);
   panel->Update();
-  EXPECT_FLOAT_EQ(panel->LayoutState().rContentBounds.bottom, 600);
-  EXPECT_FLOAT_EQ(panel->LayoutState().rContentBounds.right, 1000);
+  EXPECT_FLOAT_EQ(panel->rContentBounds.bottom, 600);
+  EXPECT_FLOAT_EQ(panel->rContentBounds.right, 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -322,7 +322,7 @@ PanelAnswers AnswersOf(const RGUIPanel& p) {
   a.scrollable = p.IsScrollable();
   a.animating = p.IsZoomAnimating();
   a.settled = p.bZoomSettled;
-  a.bounds = p.LayoutState().rContentBounds;
+  a.bounds = p.rContentBounds;
   a.lastScroll = p.LayoutState().tLastScrollActivity;
   a.snapshotPending = p.IsSnapshotPending();
   return a;
@@ -431,6 +431,23 @@ TEST_F(PanelTest, ADrawOnlyLayoutRecordGoesWithTheView) {
   panel->OnLeftView();
   EXPECT_TRUE(panel->HasLayoutState());
   EXPECT_EQ(panel->GetContentOffsetY(), offset);
+}
+
+// A panel laid out around children that fit (a title box around its text)
+// keeps what the pass measured in itself: at rest it holds no record.
+TEST_F(PanelTest, APanelLaidOutAroundChildrenThatFitHoldsNoRecord) {
+  RGUIPanel* panel = Make(400, 300, true);
+  AddChildAt(panel, 10, 20, 200, 100);
+  panel->Update();
+  EXPECT_FALSE(panel->HasLayoutState());
+  EXPECT_EQ(panel->rContentBounds, (RRectF{20, 10, 120, 210}));
+  EXPECT_EQ(panel->iChildListStamp, 1);
+  EXPECT_EQ(panel->fLastLayoutWidth, 400);
+  // Laid out again at another size, unchanged otherwise: still none.
+  panel->SetSize(300, 200);
+  panel->Update();
+  EXPECT_FALSE(panel->HasLayoutState());
+  EXPECT_EQ(panel->fLastLayoutWidth, 300);
 }
 
 TEST_F(PanelTest, FirstZoomMakesTheRecord) {
@@ -647,7 +664,7 @@ class ZoomTest : public PanelTest {
   RGUIPanel* MakeZoomPanel() {
     RGUIPanel* panel = Make(400, 300);
     panel->SetZoomEnabled(true);
-    panel->MutableLayoutState().fZoomOutLimit = 1;
+    panel->fZoomOutLimit = 1;
     panel->SetMinimumZoom(0.2f);
     return panel;
   }
@@ -671,7 +688,7 @@ TEST_F(ZoomTest, WheelNotchesMoveTheTargetWithinTheLimits) {
   }
 
   // Above 1 a notch moves the target by 0.1 x z.
-  panel->MutableLayoutState().fZoomOutLimit = 5;
+  panel->fZoomOutLimit = 5;
   panel->SetZoom(3);
   panel->SetZoomAnimated(3, false, false);
   RInputEvent e = WheelEvent(1);

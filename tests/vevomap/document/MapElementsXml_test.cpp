@@ -118,8 +118,8 @@ TEST_F(MapElementsXmlTest, ANodeWritesItsAttributesAndChildrenUnderTheirNames) {
   node->bForceSize = true;
   node->bDoTextInTheNextColorSchemaApplication = true;
   node->ptUserSize = RPointF{120, 80};
-  node->rHardMargins = RRectF{1, 2, 3, 4};
-  node->rPercentMargins = RRectF{0, 0, 0, 0.5f};
+  node->margins.Edit().hard = RRectF{1, 2, 3, 4};
+  node->margins.Edit().percent = RRectF{0, 0, 0, 0.5f};
   node->CreateGroupFrame();
   node->cGroupFrame = RColorRGBA(5, 6, 7, 8);
   node->cGroupFill = RColorRGBA(9, 10, 11, 12);
@@ -179,7 +179,7 @@ TEST_F(MapElementsXmlTest, ANodeWritesItsAttributesAndChildrenUnderTheirNames) {
 
   // A plain top-level node leaves out what is zero or unselected.
   RGUIVevoMapNode* plain = AddTop();
-  plain->rHardMargins = RRectF{};
+  plain->margins.Edit().hard = RRectF{};
   std::unique_ptr<RXMLTag> plainTag(plain->SaveXml());
   ExpectAttributes(*plainTag, {{u"rHardMargins", nullptr},
                                {u"rPercentMargins", nullptr},
@@ -206,7 +206,7 @@ TEST_F(MapElementsXmlTest, ALineWritesItsAttributesUnderTheirNames) {
   line->bUserSet = true;
   line->ptUserAdjustedOrigin = RPointF{1, 2};
   line->ptUserAdjustedTarget = RPointF{3, 4.5f};
-  line->vecUserAdjustedMidPts = {RPointF{5, 6}, RPointF{7, 8}};
+  line->vecUserAdjustedMidPts.Assign({RPointF{5, 6}, RPointF{7, 8}});
   line->GetLabel()->SetText(u"Label");
   editor->pSelectedConnection = line;
 
@@ -290,8 +290,8 @@ TEST_F(MapElementsXmlTest, ElementsWithoutAttributesReadAsTheReadDefaults) {
   EXPECT_FALSE(node->bForceShape || node->bForceColor || node->bForceSize);
   EXPECT_FALSE(node->bDoTextInTheNextColorSchemaApplication);
   EXPECT_EQ(node->ptUserSize, RPointF{});
-  EXPECT_EQ(node->rHardMargins, RRectF{});
-  EXPECT_EQ(node->rPercentMargins, RRectF{});
+  EXPECT_EQ(node->margins->hard, RRectF{});
+  EXPECT_EQ(node->margins->percent, RRectF{});
   EXPECT_FALSE(node->HasGroupFrame());
   EXPECT_FALSE(node->bOverrideGroupColor);
   EXPECT_TRUE(node->bSubNodesExpanded);
@@ -556,7 +556,7 @@ TEST_F(MapElementsXmlTest, ANodeElementReadTwiceWritesTheSameBytes) {
   RGUIVevoMapNode* node = AddSub(top);
   node->SetTitleText(u"Title", nullptr);
   node->sNotes = u"Notes";
-  node->rHardMargins = RRectF{1, 2, 3, 4};
+  node->margins.Edit().hard = RRectF{1, 2, 3, 4};
   node->CreateGroupFrame();
   AddSub(node);
   AddCrossLink(node, top)->GetLabel()->SetText(u"why");

@@ -124,7 +124,7 @@ TEST_F(MapTreeTest, DeleteThenReinsertRestoresIndexesLineAndCrossLinks) {
   editor->DeleteNodeSubtree(victim, true);
   EXPECT_EQ(editor->uNodeCount, count - 2);
   EXPECT_EQ(subs[2]->GetIndexInParent(), 1);
-  EXPECT_EQ(victim->pHeldParentConnection, line);
+  EXPECT_EQ(victim->rare->pHeldParentConnection, line);
   EXPECT_TRUE(victim->heldControls.count(incoming));
   EXPECT_TRUE(subs[3]->crossLinks.empty());
   EXPECT_FALSE(canvas->HasChild(victim));

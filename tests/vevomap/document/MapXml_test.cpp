@@ -706,7 +706,7 @@ TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
   RGUIVevoMapConnection* line = r1->connections.at(0);
   line->ptUserAdjustedOrigin = {3, 4};
   line->ptUserAdjustedTarget = {5, 6};
-  line->vecUserAdjustedMidPts = {{1, 2}, {7, 8}};
+  line->vecUserAdjustedMidPts.Assign({{1, 2}, {7, 8}});
   AddCrossLink(a1, c);
   AddCrossLink(a1, b)->GetLabel()->SetText(u"see b");
   AddCrossLink(r1, r2);
@@ -787,7 +787,7 @@ TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
   const RGUIVevoMapConnection* adjusted = nodes[0]->connections.at(0);
   EXPECT_EQ(adjusted->ptUserAdjustedOrigin, (RPointF{3, 4}));
   EXPECT_EQ(adjusted->ptUserAdjustedTarget, (RPointF{5, 6}));
-  EXPECT_EQ(adjusted->vecUserAdjustedMidPts, (std::vector<RPointF>{{1, 2}, {7, 8}}));
+  EXPECT_EQ(*adjusted->vecUserAdjustedMidPts, (std::vector<RPointF>{{1, 2}, {7, 8}}));
   RGUIVevoMapConnection* labelled = nodes[2]->crossLinks.at(1);
   ASSERT_TRUE(labelled->HasLabel());
   EXPECT_EQ(std::u16string(labelled->GetLabel()->GetText()), u"see b");
@@ -821,7 +821,7 @@ TEST_F(MapXmlTest, StreamedContentEqualsTheWholeTreeWrite) {
       node->cBackgroundColor = {static_cast<uint8_t>(below(256)), 20, 30, 254};
       // Negative numbers too: the minus sign is written escaped.
       node->ptUserSize = {static_cast<float>(below(300) - 150), -12.25f};
-      if (below(3) == 0) node->rHardMargins = {1, 2.5f, 3, 4};
+      if (below(3) == 0) node->margins.Edit().hard = {1, 2.5f, 3, 4};
       if (below(3) == 0) node->sNotes = u"Notes\r\nline \u4e2d\U0001F600 ]]>";
       if (below(4) == 0) node->SetGrouping({10, 20, 30, 255}, {40, 50, 60, 128}, false, true);
       RGUIControl* content = nullptr;
@@ -875,7 +875,7 @@ TEST_F(MapXmlTest, StreamedContentEqualsTheWholeTreeWrite) {
       for (const auto& [index, line] : node->connections) {
         if (below(2) == 0) continue;
         line->ptUserAdjustedOrigin = {3, 4};
-        line->vecUserAdjustedMidPts = {{1, 2}, {7.5f, 8}};
+        line->vecUserAdjustedMidPts.Assign({{1, 2}, {7.5f, 8}});
       }
     }
     editor->OrderCanvasChildren();

@@ -1,14 +1,17 @@
-// What most nodes never set is kept off the node: the cross-link maps and
-// the held and read-time sets are made on the first write and dropped with
-// their last entry; the colour schema and the notes format are shared
-// between nodes that carry them equal, and a change of one node's copy
-// leaves the others as they were. Every answer stays a plain value's.
+// What most nodes never set is kept off the node: the cross-link maps,
+// the held and read-time sets, the rare parts (buttons, callouts, the held
+// line), the shape sprites, a line's placed middle points and the notes
+// text are made on the first write and dropped with their last entry; the
+// colour schema, the notes format and the margins are shared between nodes
+// that carry them equal, and a change of one node's copy leaves the others
+// as they were. Every answer stays a plain value's.
 #include <memory>
 
 #include "MapTestSupport.h"
 #include "foundation/RXMLTag.h"
 #include "vevomap/document/RSharedRecord.h"
 #include "vevomap/document/RSideRecord.h"
+#include "vevomap/document/RSideText.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ std::string MadeRecords(const RGUIVevoMapNode* node) {
       {"incomingCrossLinks", node->incomingCrossLinks.IsMade()},
       {"loadedConnections", node->loadedConnections.IsMade()},
       {"heldControls", node->heldControls.IsMade()},
+      {"rare", node->rare.IsMade()},
+      {"frameSprites", node->frameSprites.IsMade()},
   };
   for (const auto& [name, isMade] : records) {
     if (isMade) made += std::string(made.empty() ? "" : " ") + name;
@@ -47,6 +52,22 @@ TEST(SideRecordTest, ReadsAnswerTheDefaultUntilTheFirstWrite) {
   EXPECT_FALSE(record.IsMade());
   EXPECT_TRUE(record.empty());
   EXPECT_EQ(copy.size(), 1u);
+}
+
+TEST(SideTextTest, AnEmptyTextHoldsNothingAndReadsAsAString) {
+  RSideText text;
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(&text.Get(), &RSideText::Empty());
+  text = u"notes";
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text, u"notes");
+  const std::u16string& read = text;
+  EXPECT_EQ(read, u"notes");
+  const RSideText copy(text);
+  text = std::u16string();
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(&text.Get(), &RSideText::Empty());
+  EXPECT_EQ(copy.Get(), u"notes");
 }
 
 TEST(SharedRecordTest, EqualValuesShareOneInstanceAndAChangeCopiesFirst) {
@@ -110,7 +131,8 @@ TEST_F(NodeSideRecordsTest, AReinsertedNodeHoldsNothingMore) {
   RGUIVevoMapNode* victim = AddSub(top);
   RGUIVevoMapConnection* incoming = AddCrossLink(a, victim);
   editor->DeleteNodeSubtree(victim, true);
-  EXPECT_EQ(MadeRecords(victim), "heldControls");
+  EXPECT_EQ(MadeRecords(victim), "heldControls rare");
+  EXPECT_NE(victim->rare->pHeldParentConnection, nullptr);
   EXPECT_EQ(MadeRecords(a), "");
   editor->ReinsertNode(top, victim, true, 1);
   EXPECT_EQ(MadeRecords(victim), "incomingCrossLinks");
@@ -118,6 +140,24 @@ TEST_F(NodeSideRecordsTest, AReinsertedNodeHoldsNothingMore) {
   EXPECT_EQ(a->crossLinks.at(0), incoming);
   editor->OrderCanvasChildren();
   EXPECT_EQ(CheckTree(), "");
+}
+
+// A line's placed middle points are a side record: made by the first
+// points, dropped when they go.
+TEST_F(NodeSideRecordsTest, ALinesMiddlePointsAreMadeWithTheFirstAndDroppedWithTheLast) {
+  RGUIVevoMapNode* top = AddTop();
+  RGUIVevoMapConnection* line = AddSub(top)->GetParentConnection();
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->vecUserAdjustedMidPts.IsMade());
+  EXPECT_FALSE(line->sprites.IsMade());
+  line->vecUserAdjustedMidPts.Assign({});
+  EXPECT_FALSE(line->vecUserAdjustedMidPts.IsMade());
+  line->vecUserAdjustedMidPts.Assign({{1, 2}, {3, 4}});
+  ASSERT_TRUE(line->vecUserAdjustedMidPts.IsMade());
+  EXPECT_EQ(line->vecUserAdjustedMidPts[1], (RPointF{3, 4}));
+  line->vecUserAdjustedMidPts.Assign({});
+  EXPECT_FALSE(line->vecUserAdjustedMidPts.IsMade());
+  EXPECT_TRUE(line->vecUserAdjustedMidPts.empty());
 }
 
 TEST_F(NodeSideRecordsTest, NodesShareTheirFormatAndSchemaUntilOneChanges) {

@@ -547,7 +547,7 @@ TEST_F(UndoContentTest, FreeContentComesBackAtItsOffsetFromTheMovedContentArea) 
   child->DetachFromNode();
   // The node moves and its content area shifts inside it.
   node->SetPosition(700, 500);
-  node->rHardMargins = {35, 60, 5, 5};
+  node->margins.Edit().hard = {35, 60, 5, 5};
   const RRectF moved = node->GetContentRect();
   ASSERT_NE(moved.left, area.left);
   ASSERT_TRUE(editor->Undo());

@@ -456,14 +456,14 @@ const ChangeCase kChangeSteps[] = {
        auto* info = new RVevoMapConnAdjustInfo();
        info->ptOrigin = l->ptUserAdjustedOrigin;
        info->ptTarget = l->ptUserAdjustedTarget;
-       info->midPoints = l->vecUserAdjustedMidPts;
+       info->midPoints = *l->vecUserAdjustedMidPts;
        return info;
      },
      [](UndoNodesTest& t) {
        auto* l = T(t).N(7)->GetParentConnection();
        l->ptUserAdjustedOrigin = {1, 2};
        l->ptUserAdjustedTarget = {3, 4};
-       l->vecUserAdjustedMidPts = {{5, 6}, {7, 8}};
+       l->vecUserAdjustedMidPts.Assign({{5, 6}, {7, 8}});
      }},
     {"MapBackground", 7048,
      [](UndoNodesTest& t) { return static_cast<RUndoRedoObject*>(T(t).E()); },

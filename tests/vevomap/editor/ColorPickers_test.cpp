@@ -160,7 +160,7 @@ TEST_F(ColorPickersTest, TheNodePickerRecordsTheRoleOfEachTargetItAdds) {
     if (c.notMade) {
       ASSERT_EQ(node->frameSprites[0], nullptr);
     }
-    if (c.dropShadowOnly || c.noShadow) node->frameSprites[1].reset();
+    if (c.dropShadowOnly || c.noShadow) node->frameSprites.Edit()[1].reset();
     if (c.dropShadowOnly) node->AddDropShadow();
     RVevoMapColorPickers::ShowNodeColorPicker(editor, node);
     RGUIColorPicker* picker = Picker();

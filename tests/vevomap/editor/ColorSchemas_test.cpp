@@ -497,7 +497,7 @@ TEST_F(ColorSchemasTest, FrameColourReachesTheShapeSprites) {
     SCOPED_TRACE(testing::Message() << c.fill << " frame shown " << c.showFrame);
     RGUIVevoMapNode* node = AddTop();
     // Fill, shadow, frame, highlight.
-    for (auto& sprite : node->frameSprites) sprite = std::make_unique<RSpritePathAdvance>();
+    for (auto& sprite : node->frameSprites.Edit()) sprite = std::make_unique<RSpritePathAdvance>();
     node->cBackgroundColor = c.fill;
     node->cFrameColor = kOwnFrame;
     node->bShowFrame = c.showFrame;

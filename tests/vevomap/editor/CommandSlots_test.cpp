@@ -124,8 +124,8 @@ class CommandSlotsTest : public EditorCommandTest {
   }
   // The button the node shows on the item for the command (7026, 7027).
   RGUIControl* ContentButton(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item, int command) {
-    if (!node->contentButtons) return nullptr;
-    for (const auto& [button, of] : *node->contentButtons) {
+    if (!node->rare->contentButtons) return nullptr;
+    for (const auto& [button, of] : *node->rare->contentButtons) {
       if (of == item && static_cast<RGUIButton*>(button)->iCommandId == command) return button;
     }
     return nullptr;
@@ -266,7 +266,7 @@ TEST_F(CommandSlotsTest, ThePencilOpensTheItemAndTheCrossSelectsItBeforeTheDelet
   TextItem(other, u"a", 3);
   TextItem(other, u"b", 3);
   RVevoMapNodeAppearance::AddContentButtons(other);
-  RGUIControl* foreign = other->contentButtons->begin()->first;
+  RGUIControl* foreign = other->rare->contentButtons->begin()->first;
   EditorCommands().clear();
   EXPECT_TRUE(node->OnCommand(7027, foreign, nullptr, nullptr));
   EXPECT_TRUE(EditorCommands().empty());
@@ -477,7 +477,7 @@ TEST_F(CommandSlotsTest, ResettingALineRecordsOneStepAndNothingWithoutAdjustment
     RGUIVevoMapConnection* line = top->connections.at(0);
     line->ptUserAdjustedOrigin = c.origin;
     line->ptUserAdjustedTarget = c.target;
-    line->vecUserAdjustedMidPts = c.middle;
+    line->vecUserAdjustedMidPts.Assign(c.middle);
     const std::string before = SettledXml();
     const int steps = editor->GetCurrentIndex();
     EXPECT_TRUE(line->OnCommand(6077, nullptr, nullptr, nullptr));

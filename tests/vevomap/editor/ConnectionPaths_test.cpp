@@ -155,7 +155,7 @@ TEST(ConnectionPathAdjustments, UserOffsetsMoveTheEndsInsideTheirNodesAndTheBend
     line.epParent = line.epChild = c.side;
     line.ptUserAdjustedOrigin = c.origin;
     line.ptUserAdjustedTarget = c.target;
-    line.vecUserAdjustedMidPts = c.mids;
+    line.vecUserAdjustedMidPts.Assign(c.mids);
     RPointF farEnd;
     Paths::BuildPathPoints(&line, kO, kT, farEnd);
     ExpectPoints(line.pathPoints, c.expected, c.name);

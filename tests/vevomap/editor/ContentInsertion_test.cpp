@@ -97,7 +97,7 @@ class ContentInsertionTest : public EditorCommandTest {
   RGUIVevoMapNode* PlainNode(float w, float h) {
     RGUIVevoMapNode* node = Node(300, 400, w, h);
     node->nsNodeShape = 2;
-    node->rHardMargins = {0, 0, 0, 0};
+    node->margins.Edit().hard = {0, 0, 0, 0};
     return node;
   }
   // Undo gives the map's form before back, redo the form after.

@@ -304,14 +304,14 @@ TEST_F(EditorFrameTest, ContentButtonsAreAtMostSixtyUnitsAndSitOnTheirItems) {
       items.push_back(item);
     }
     RVevoMapNodeAppearance::AddContentButtons(node);
-    ASSERT_NE(node->contentButtons, nullptr);
+    ASSERT_NE(node->rare->contentButtons, nullptr);
     for (RGUIVevoMapNodeChild* item : items) {
       item->SetSize(150, row.itemHeight);
       item->SetPosition(10, item == items[0] ? 5 : 300);
     }
     RVevoMapEditorFrame::PlaceContentButtons(node);
     int placed = 0;
-    for (const auto& [control, item] : *node->contentButtons) {
+    for (const auto& [control, item] : *node->rare->contentButtons) {
       auto* button = static_cast<RGUIButton*>(control);
       EXPECT_FLOAT_EQ(button->iWidth, row.side);
       EXPECT_FLOAT_EQ(button->iHeight, row.side);

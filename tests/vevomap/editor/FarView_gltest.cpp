@@ -254,7 +254,7 @@ TEST_F(FarViewTest, FarLinesWithoutTheirSpritesLookTheSameAndMakeNone) {
     for (RGUIVevoMapConnection* line : lines) {
       ASSERT_NE(line->pathState, nullptr);
       ASSERT_GT(RVevoMapConnectionPaths::GetLinePoints(line).size(), 2u);
-      for (auto& sprite : line->sprites) sprite.reset();
+      line->sprites.Reset();
       ASSERT_TRUE(RVevoMapConnectionPaths::AreLineSpritesPending(line));
     }
     const Picture pending = DrawSheet({}, kSettled);

@@ -163,8 +163,8 @@ TEST_F(LineIndexTest, ThePickThroughTheIndexEqualsTheScanOverEveryLine) {
           break;
         default:
           if (RGUIVevoMapConnection* line = node->GetParentConnection()) {
-            line->vecUserAdjustedMidPts = {{unit(rng) * 200 - 100, unit(rng) * 200 - 100},
-                                           {unit(rng) * 200 - 100, unit(rng) * 200 - 100}};
+            line->vecUserAdjustedMidPts.Assign({{unit(rng) * 200 - 100, unit(rng) * 200 - 100},
+                                                {unit(rng) * 200 - 100, unit(rng) * 200 - 100}});
             line->InvalidateAll(false);
           }
           break;

@@ -160,7 +160,7 @@ class LineInputTest : public EditorCommandTest {
     bool operator==(const PathValues&) const = default;
   };
   static PathValues ValuesOf(const RGUIVevoMapConnection* line) {
-    return {line->ptUserAdjustedOrigin, line->ptUserAdjustedTarget, line->vecUserAdjustedMidPts};
+    return {line->ptUserAdjustedOrigin, line->ptUserAdjustedTarget, *line->vecUserAdjustedMidPts};
   }
   // Press on the handle, two moves, release.
   void DragHandle(RGUIVevoMapConnection* line, int h, RPointF by) {

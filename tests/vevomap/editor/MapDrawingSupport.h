@@ -43,13 +43,13 @@ inline void GiveShape(RGUIVevoMapNode* node, float x, float y, float w, float h,
   node->bShowFrame = true;
   node->bForceSize = true;
   node->ptUserSize = RPointF{w, h};
-  auto& f = node->frameSprites[RVevoMapDrawing::kFillSprite];
+  auto& f = node->frameSprites.Edit()[RVevoMapDrawing::kFillSprite];
   f = std::make_unique<RSpritePathAdvance>();
   f->SetFade(false);
   f->AddRectFromPoints({0, 0}, {w, h});
   f->bFill = true;
   f->cFillColor = fill;
-  auto& o = node->frameSprites[RVevoMapDrawing::kFrameSprite];
+  auto& o = node->frameSprites.Edit()[RVevoMapDrawing::kFrameSprite];
   o = std::make_unique<RSpritePathAdvance>();
   o->SetFade(false);
   o->AddRectFromPoints({0, 0}, {w, h});
@@ -64,7 +64,7 @@ inline void GivePath(RGUIVevoMapConnection* line, int type, int style, float wid
   line->style = style;
   line->fLineWidth = width;
   line->pathPoints = keys;
-  auto& path = line->sprites[RVevoMapDrawing::kLineSprite];
+  auto& path = line->sprites.Edit()[RVevoMapDrawing::kLineSprite];
   path = std::make_unique<RSpritePathAdvance>();
   path->SetFade(false);
   for (const RPointF& p : sampled) path->AddPoint(p);

@@ -140,14 +140,14 @@ TEST_P(SpritesByShape, EachShapeMakesOnlyTheSpritesItDraws) {
   EXPECT_EQ(S::GetShapeSprite(node, 1) != nullptr, c.shadow);
   EXPECT_EQ(S::GetShapeSprite(node, 2) != nullptr, c.frame);
   EXPECT_EQ(node->frameSprites[3] != nullptr, c.highlight);
-  EXPECT_EQ(node->buttonFill != nullptr, c.button);
-  EXPECT_EQ(node->buttonGlow != nullptr, c.button);
+  EXPECT_EQ(node->rare->buttonFill != nullptr, c.button);
+  EXPECT_EQ(node->rare->buttonGlow != nullptr, c.button);
   if (c.frame) {
     EXPECT_FLOAT_EQ(S::GetShapeSprite(node, 2)->fLineWidth, 3.5f);
   }
   if (c.button) {
-    EXPECT_EQ(node->buttonFill->GetAnimationName(), u"Up");
-    EXPECT_EQ(node->buttonGlow->GetAlpha(), 200);
+    EXPECT_EQ(node->rare->buttonFill->GetAnimationName(), u"Up");
+    EXPECT_EQ(node->rare->buttonGlow->GetAlpha(), 200);
   }
 }
 
@@ -442,7 +442,7 @@ TEST_F(NodeAppearanceTest, ACrossLinkShowsOnlyWithBothItsNodes) {
   RGUIVevoMapNode* to = AddTop();
   A::BuildFrameSprites(from, 5, 0.0f, true, true, false, false, false);
   RGUIVevoMapConnection* link = AddCrossLink(from, to);
-  link->sprites[0] = std::make_unique<RSpritePathAdvance>();
+  link->sprites.Edit()[0] = std::make_unique<RSpritePathAdvance>();
   struct Step {
     RGUIVevoMapNode* node;
     bool show;
@@ -468,7 +468,7 @@ TEST_F(NodeAppearanceTest, FadeReachesTheShapeAndLineSprites) {
   RGUIVevoMapNode* sub = AddSub(node);
   A::BuildFrameSprites(node, 5, 0.0f, true, true, false, false, false);
   RGUIVevoMapConnection* line = node->connections.at(0);
-  line->sprites[0] = std::make_unique<RSpritePathAdvance>();
+  line->sprites.Edit()[0] = std::make_unique<RSpritePathAdvance>();
   for (bool on : {false, true}) {
     node->SetFade(on);
     line->SetFade(on);
@@ -515,9 +515,9 @@ TEST_F(NodeAppearanceTest, ContentButtonsEditAndDeleteEachItemInside) {
     }
     const int children = node->GetChildCount();
     A::AddContentButtons(node);
-    ASSERT_NE(node->contentButtons, nullptr);
+    ASSERT_NE(node->rare->contentButtons, nullptr);
     std::multiset<int> commands;
-    for (const auto& [button, item] : *node->contentButtons) {
+    for (const auto& [button, item] : *node->rare->contentButtons) {
       commands.insert(static_cast<RGUIButton*>(button)->iCommandId);
       EXPECT_EQ(button->parent, node);
       EXPECT_EQ(button->parentRelationship, 1);
@@ -527,7 +527,7 @@ TEST_F(NodeAppearanceTest, ContentButtonsEditAndDeleteEachItemInside) {
     EXPECT_EQ(node->GetChildCount(), children);
     EXPECT_TRUE(node->bContentButtonsShown);
     node->SetVisible(false);
-    EXPECT_EQ(node->contentButtons, nullptr);
+    EXPECT_EQ(node->rare->contentButtons, nullptr);
     EXPECT_FALSE(node->bContentButtonsShown);
   }
 }

@@ -135,7 +135,7 @@ TEST_P(NodeSize, FollowsTheContent) {
   const SizeCase& c = GetParam();
   RGUIVevoMapNode* node = AddTop();
   node->nsNodeShape = c.shape;
-  node->rHardMargins = c.margins;
+  node->margins.Edit().hard = c.margins;
   node->fNodeShapeAspectRatio = c.aspect;
   node->bForceSize = c.forceSize;
   node->ptUserSize = c.userSize;

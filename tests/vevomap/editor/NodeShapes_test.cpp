@@ -641,9 +641,9 @@ TEST_F(NodeShapesTest, CalloutWedgeFacesTheNodeFromNinePlaces) {
     node->fFrameThickness = 6;
     Attach(node, c.x, c.y, 60, 40);
     RVevoMapNodeShapes::UpdateAttachedCallouts(node);
-    ASSERT_NE(node->callouts, nullptr);
-    const RSpritePathAdvance& wedge = *node->callouts->wedges.at(0);
-    const RSpritePathAdvance& line = *node->callouts->lines.at(0);
+    ASSERT_NE(node->rare->callouts, nullptr);
+    const RSpritePathAdvance& wedge = *node->rare->callouts->wedges.at(0);
+    const RSpritePathAdvance& line = *node->rare->callouts->lines.at(0);
     ASSERT_EQ(wedge.GetPoints().size(), 3u);
     EXPECT_NEAR(wedge.GetPoints()[1].x, c.tip.x, 0.001f);
     EXPECT_NEAR(wedge.GetPoints()[1].y, c.tip.y, 0.001f);
@@ -671,18 +671,18 @@ TEST_F(NodeShapesTest, CalloutsExistOnlyForAttachedItems) {
   node->AddChild(inside);
   inside->SetSize(50, 50);
   RVevoMapNodeShapes::UpdateAttachedCallouts(node);
-  EXPECT_EQ(node->callouts, nullptr);
+  EXPECT_EQ(node->rare->callouts, nullptr);
 
   RGUIVevoMapNodeChild* outside = Attach(node, 400, 100, 60, 40);
   RVevoMapNodeShapes::UpdateAttachedCallouts(node, 1, 1);
-  ASSERT_NE(node->callouts, nullptr);
-  EXPECT_EQ(node->callouts->wedges.count(1), 1u);
-  EXPECT_EQ(node->callouts->wedges.count(0), 0u);
+  ASSERT_NE(node->rare->callouts, nullptr);
+  EXPECT_EQ(node->rare->callouts->wedges.count(1), 1u);
+  EXPECT_EQ(node->rare->callouts->wedges.count(0), 0u);
 
   // Back inside: its callout goes, and the node holds none.
   outside->ApplyParentRelationship(0);
   RVevoMapNodeShapes::UpdateAttachedCallouts(node);
-  EXPECT_EQ(node->callouts, nullptr);
+  EXPECT_EQ(node->rare->callouts, nullptr);
 }
 
 // ---- Attached controls and cross-links ----

@@ -202,7 +202,7 @@ TEST_F(PathEditingTest, AMovedPathIsOfferedForResetWhenAsked) {
     RGUIVevoMapConnection* line = SelectedLine(0);
     line->ptUserAdjustedOrigin = c.origin;
     line->ptUserAdjustedTarget = c.target;
-    line->vecUserAdjustedMidPts = c.mids;
+    line->vecUserAdjustedMidPts.Assign(c.mids);
     const size_t before = OpenBars().size();
     Paths::SetPathEditMode(line, true, c.offer);
     const std::vector<RGUIActionBar*> bars = OpenBars();

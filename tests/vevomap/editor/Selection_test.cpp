@@ -559,7 +559,7 @@ TEST_F(SelectionTest, AHiddenNodeOrLineCountsAsShownWhileItsSpritesFadeOut) {
   RGUIVevoMapNode* sub = AddSub(top);
   RGUIVevoMapConnection* line = LineTo(sub);
   RVevoMapNodeAppearance::BuildFrameSprites(sub, 5, 0.0f, true, true, false, false, false);
-  line->sprites[0] = std::make_unique<RSpritePathAdvance>();
+  line->sprites.Edit()[0] = std::make_unique<RSpritePathAdvance>();
   // Drawn in fully, as after some frames on screen.
   for (RSprite* s : {static_cast<RSprite*>(RVevoMapNodeShapes::GetShapeSprite(sub, 0)),
                      static_cast<RSprite*>(RVevoMapNodeShapes::GetShapeSprite(sub, 2)),
