@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <cstdlib>
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,17 @@ inline bool UsePrivateHome() {
     std::string dir = (std::filesystem::temp_directory_path() / "tarlen-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) return false;
     setenv("HOME", dir.c_str(), 1);
+    // Removed at the end (maps and data homes run to a gigabyte), by this
+    // process only: the launches it starts share it and end before it.
+    static std::string made;
+    static pid_t owner;
+    made = dir;
+    owner = getpid();
+    std::atexit([] {
+      if (getpid() != owner) return;
+      std::error_code error;
+      std::filesystem::remove_all(made, error);
+    });
     // Settings and the library live in the data folder: without
     // TARLEN_BENCH_DATA_HOME (one kept between runs: a later launch) every
     // run is a first launch, writing its defaults.
