@@ -21,6 +21,7 @@
 #include "gui/content/RGUIDetailListItem.h"
 #include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/core/RGUICheckBox.h"
+#include "render/RFontDownloadManager.h"
 #include "foundation/RSettings.h"
 #include "foundation/RSignature.h"
 #include "foundation/RStringUtils.h"
@@ -83,6 +84,9 @@ class ExportTest : public EditorCommandTest {
     // A menu picks the process-wide default page size by the language.
     RPageSize::SetDefault(RPageSize::Letter());
     RSettings::RemoveGroup(RExportFormats::kSection, RExportFormats::kGroup);
+    // A CJK title queues the font's download with the process-wide manager;
+    // the next test in the same process must not find it.
+    RFontDownloadManager::GetInstance().ClearQueuedRequests();
     EditorCommandTest::TearDown();
   }
   RGUIVevoMapNode* Titled(const std::u16string& title, RGUIVevoMapNode* parent = nullptr) {
