@@ -286,6 +286,9 @@ void RFlatBatch::Flush() {
     }
     glDisableVertexAttribArray(position);
     glDisableVertexAttribArray(colours);
+    // Every flush fills the buffer anew: between frames the driver need not
+    // keep a far pass's vertices (some MiB on a large map at rest).
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
   }
   Clear(false);
 }

@@ -41,7 +41,8 @@ class RFlatBatch {
   bool IsEmpty() const { return buckets.empty(); }
   // Polylines first, then rectangles, in the order they came per alpha;
   // then empties the batch. Its storage is kept for the next pass while
-  // passes keep gathering, and released at the first that gathers nothing.
+  // passes keep gathering, and released at the first that gathers nothing;
+  // the vertex buffer's store goes back to the driver after each draw.
   void Flush();
   // Empties the batch without drawing; with release, frees its storage.
   void Clear(bool release);

@@ -59,27 +59,38 @@ RTextGpuCacheHolder& RTextGpuCacheHolder::operator=(const RTextGpuCacheHolder& o
   return *this;
 }
 
-RTextGpuCacheHolder::~RTextGpuCacheHolder() {
-  if (!m_block) return;
-  m_block->~Block();
-  RSmallBlockPool::Free(m_block, sizeof(Block));
+RTextGpuCacheHolder::~RTextGpuCacheHolder() { FreeBlock(); }
+
+void RTextGpuCacheHolder::FreeBlock() const {
+  Block* block = BlockOf();
+  if (!block) return;
+  block->~Block();
+  RSmallBlockPool::Free(block, sizeof(Block));
+  m_word = 0;
 }
 
 RTextGpuCacheHolder::Block& RTextGpuCacheHolder::MakeBlock() const {
-  if (!m_block) m_block = new (RSmallBlockPool::Allocate(sizeof(Block))) Block;
-  return *m_block;
+  if (Block* block = BlockOf()) return *block;
+  const RTextVisibleLines held = Visible();
+  auto* block = new (RSmallBlockPool::Allocate(sizeof(Block))) Block;
+  block->visible = held;
+  m_word = reinterpret_cast<uintptr_t>(block);
+  return *block;
 }
 
 void RTextGpuCacheHolder::DropBlockIfEmpty() const {
-  if (!m_block || m_block->cache || !m_block->visible.IsNone()) return;
-  m_block->~Block();
-  RSmallBlockPool::Free(m_block, sizeof(Block));
-  m_block = nullptr;
+  Block* block = BlockOf();
+  if (!block || block->cache) return;
+  const RTextVisibleLines held = block->visible;
+  if (!held.IsNone() && !FitsWord(held)) return;
+  FreeBlock();
+  if (FitsWord(held)) m_word = (static_cast<uintptr_t>(held.uLastVisibleLine) << 1) | 1;
 }
 
 void RTextGpuCacheHolder::RestartQuads() {
-  if (!m_block) return;
-  m_block->visible.uFirstQuadIndex = 0;
+  Block* block = BlockOf();
+  if (!block) return;
+  block->visible.uFirstQuadIndex = 0;
   DropBlockIfEmpty();
 }
 
@@ -102,7 +113,7 @@ bool RTextGpuCacheHolder::Release() {
   if (!cache || !cache->vExtraSprites.empty() || !cache->mpExtraSpriteCounts.empty()) {
     return false;
   }
-  m_block->cache.reset();
+  BlockOf()->cache.reset();
   DropBlockIfEmpty();
   return true;
 }
@@ -117,15 +128,18 @@ void RTextGpuCacheHolder::MarkRebuild() {
 }
 
 void RTextGpuCacheHolder::SetVisible(const RTextVisibleLines& visible) {
-  if (visible.IsNone()) {
-    if (!m_block) return;
-    m_block->visible = visible;
-    DropBlockIfEmpty();
-  } else {
-    MakeBlock().visible = visible;
-  }
   RTextGpuCache* cache = Find();
-  if (!cache) return;
+  if (!cache) {
+    // Without a record the range goes where it fits.
+    if (!visible.IsNone() && !FitsWord(visible)) {
+      MakeBlock().visible = visible;
+      return;
+    }
+    FreeBlock();
+    m_word = FitsWord(visible) ? (static_cast<uintptr_t>(visible.uLastVisibleLine) << 1) | 1 : 0;
+    return;
+  }
+  BlockOf()->visible = visible;
   cache->bHasVisibleLines = visible.bHasVisibleLines;
   cache->uFirstVisibleLine = visible.uFirstVisibleLine;
   cache->uLastVisibleLine = visible.uLastVisibleLine;

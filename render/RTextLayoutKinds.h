@@ -167,9 +167,12 @@ struct RTextVisibleLines {
 // where the record stood and reads as one (a reference to it makes the
 // record), so the drawing code takes it unchanged. The range in view lives
 // beside it: export and hit work read it without a record. Both sit in one
-// small block of their own, made when a range is first set or the record
-// is first used and given back when neither is left (a text that was never
-// in view holds none and reads the empty range). Copies start without a
+// small block of their own, made when the record is first used or a range
+// is set that the holder's own word cannot hold, and given back when
+// neither is left (a text that was never in view holds none and reads the
+// empty range). A range from the first line with no quad before it (a text
+// shown whole: every laid-out title of a map) is held in the word itself,
+// so only texts drawn or scrolled make a block. Copies start without a
 // record and without a range, as copies of the record did.
 class RTextGpuCacheHolder {
  public:
@@ -184,7 +187,10 @@ class RTextGpuCacheHolder {
   operator RTextGpuCache&() { return Get(); }
   operator const RTextGpuCache&() const { return Get(); }
   // Null while there is none.
-  RTextGpuCache* Find() const { return m_block ? m_block->cache.get() : nullptr; }
+  RTextGpuCache* Find() const {
+    const Block* block = BlockOf();
+    return block ? block->cache.get() : nullptr;
+  }
   // Gives the record back (its buffers queued for deletion); kept while it
   // holds sprites it was handed from outside. True when it went.
   bool Release();
@@ -192,12 +198,17 @@ class RTextGpuCacheHolder {
   void Reset();
   // Flags the record for rebuilding when there is one (a new one is).
   void MarkRebuild();
-  const RTextVisibleLines& Visible() const { return m_block ? m_block->visible : kNoneVisible; }
+  RTextVisibleLines Visible() const {
+    if (m_word & 1) return {true, 0, static_cast<uint32_t>(m_word >> 1), 0};
+    const Block* block = BlockOf();
+    return block ? block->visible : RTextVisibleLines{};
+  }
   // Sets the range, here and in the record.
   void SetVisible(const RTextVisibleLines& visible);
+  // A block is held (the record, or a range the word cannot hold); tests.
+  bool HoldsBlock() const { return BlockOf() != nullptr; }
 
  private:
-  static constexpr RTextVisibleLines kNoneVisible{};
   // From the small-block pool.
   struct Block {
     RTextVisibleLines visible;
@@ -206,10 +217,21 @@ class RTextGpuCacheHolder {
   // Starts the quads at the text's first, as the record's Reset does.
   void RestartQuads();
   Block& MakeBlock() const;
-  // Gives the block back when it holds neither a range nor a record.
+  // Without a record the block goes: the range moves into the word when it
+  // fits there, and nothing is left when it is empty.
   void DropBlockIfEmpty() const;
+  Block* BlockOf() const { return (m_word & 1) ? nullptr : reinterpret_cast<Block*>(m_word); }
+  // The range fits the word: from the first line, no quad skipped (a
+  // block's address is even, so the low bit tells the two apart).
+  static bool FitsWord(const RTextVisibleLines& v) {
+    return v.bHasVisibleLines && v.uFirstVisibleLine == 0 && v.uFirstQuadIndex == 0 &&
+           v.uLastVisibleLine <= (UINTPTR_MAX >> 1);
+  }
+  void FreeBlock() const;
 
-  mutable Block* m_block = nullptr;
+  // Null, a block's address, or a range in itself: its last line's key
+  // shifted left with the low bit set.
+  mutable uintptr_t m_word = 0;
 };
 
 // The single-line layout of a text sprite.

@@ -203,6 +203,47 @@ TEST_F(RTextLayoutFrameTest, AnEmptiedTextGivesItsBuffersBack) {
   DeleteQueuedVertexBuffers();  // off the main thread: stays queued, harmless
 }
 
+// A text shown whole (a map's laid-out titles) holds its range without a
+// block; a scrolled range or a record makes one, and a record's release
+// puts a range that fits back into the holder's word.
+TEST(RTextGpuCacheHolderTest, ARangeShownWholeIsHeldWithoutABlock) {
+  struct Case {
+    RTextVisibleLines range;
+    bool block;
+  };
+  const Case cases[] = {
+      {{true, 0, 0, 0}, false},          // one line
+      {{true, 0, 57, 0}, false},         // lines up to the one at 57
+      {{true, 0, 0xffffffffu, 0}, false},
+      {{true, 3, 57, 0}, true},          // scrolled past the first line
+      {{true, 0, 57, 12}, true},         // quads before the first
+      {{false, 0, 0, 5}, true},          // nothing in view, a quad count
+      {{}, false},                       // no range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.range.uFirstVisibleLine << ' ' << c.range.uLastVisibleLine
+                                    << ' ' << c.range.uFirstQuadIndex);
+    RTextGpuCacheHolder holder;
+    holder.SetVisible({true, 2, 9, 4});
+    ASSERT_TRUE(holder.HoldsBlock());
+    holder.SetVisible(c.range);
+    EXPECT_EQ(holder.HoldsBlock(), c.block);
+    const RTextVisibleLines read = holder.Visible();
+    EXPECT_EQ(read.bHasVisibleLines, c.range.bHasVisibleLines);
+    EXPECT_EQ(read.uFirstVisibleLine, c.range.uFirstVisibleLine);
+    EXPECT_EQ(read.uLastVisibleLine, c.range.uLastVisibleLine);
+    EXPECT_EQ(read.uFirstQuadIndex, c.range.uFirstQuadIndex);
+    // The record takes the range in; released, the block goes when the
+    // range fits the word.
+    const RTextGpuCache& cache = holder.Get();
+    EXPECT_TRUE(holder.HoldsBlock());
+    EXPECT_EQ(cache.uLastVisibleLine, c.range.uLastVisibleLine);
+    EXPECT_TRUE(holder.Release());
+    EXPECT_EQ(holder.HoldsBlock(), c.block);
+    EXPECT_EQ(holder.Visible().uLastVisibleLine, c.range.uLastVisibleLine);
+  }
+}
+
 TEST_F(RTextLayoutFrameTest, UsesShapedFontForAnyRightToLeftRun) {
   RTextLayout1Line1Format layout;
   layout.SetText(u"abc \u05D0\u05D1");  // Hebrew, not a shaped font
@@ -316,6 +357,10 @@ TEST(RTextGpuCacheHolderTest, AHolderAnswersAsOneThatAlwaysHoldsItsRecordAndRang
       if (!model.hasCache) model.extra = false;
       EXPECT_TRUE(same(holder->Visible(), model.visible));
       ASSERT_EQ(holder->Find() != nullptr, model.hasCache);
+      // A block only for the record or a range the holder's word cannot hold.
+      const bool inWord = model.visible.bHasVisibleLines && model.visible.uFirstVisibleLine == 0 &&
+                          model.visible.uFirstQuadIndex == 0;
+      EXPECT_EQ(holder->HoldsBlock(), model.hasCache || (!model.visible.IsNone() && !inWord));
       if (model.hasCache) {
         const RTextGpuCache& cache = *holder->Find();
         RTextVisibleLines inCache{cache.bHasVisibleLines, cache.uFirstVisibleLine,
