@@ -384,6 +384,34 @@ TEST_F(CullIndexTest, AFewChildrenAreWalkedAndAnswerAsAnIndexDoes) {
   }
 }
 
+// Most children changed at once (a map's first layout): the index stops
+// keeping notes and enters every child again at its next use, answering
+// as before.
+TEST_F(CullIndexTest, MostChildrenChangedAreEnteredAgainWithoutANoteEach) {
+  std::mt19937 rng(11);
+  panel = new IndexedPanel();
+  panel->SetSize(800, 600);
+  std::vector<RGUIControl*> children;
+  for (int i = 0; i < 600; ++i) {
+    children.push_back(NewChild(rng));
+    panel->AddChild(children.back());
+  }
+  for (const bool withAttached : {true, false}) {
+    SCOPED_TRACE(withAttached);
+    RRectF bounds;
+    ASSERT_TRUE(panel->Index().GetContentBounds(*panel, withAttached, bounds));
+    std::uniform_real_distribution<float> size(1, 300);
+    for (RGUIControl* child : children) child->SetSize(size(rng), size(rng));
+    EXPECT_LE(panel->Index().GetNotedCount(), 600u / 2 + 64 + 1);
+    Check(rng, 0, withAttached);
+    EXPECT_EQ(panel->Index().GetEntryCount(), 600u);
+    // A few changes after are noted one by one again.
+    children[3]->SetSize(7, 7);
+    EXPECT_EQ(panel->Index().GetNotedCount(), 1u);
+    Check(rng, 1, withAttached);
+  }
+}
+
 // A child that moves is the only one the index revisits, and a reordered
 // list answers its new indexes.
 TEST_F(CullIndexTest, AMoveIsNotedAloneAndAReorderAnswersTheNewOrder) {
