@@ -76,6 +76,18 @@ class CullIndexTest : public GuiTest {
     return child;
   }
 
+  // A fresh panel of `count` children, in their order.
+  std::vector<RGUIControl*> NewPanelOf(std::mt19937& rng, int count) {
+    panel = new IndexedPanel();
+    panel->SetSize(800, 600);
+    std::vector<RGUIControl*> children;
+    for (int i = 0; i < count; ++i) {
+      children.push_back(NewChild(rng));
+      panel->AddChild(children.back());
+    }
+    return children;
+  }
+
   // The children a test of each finds.
   std::vector<int> EveryChildMeeting(const RRectF& rect) {
     std::vector<int> found;
@@ -389,13 +401,7 @@ TEST_F(CullIndexTest, AFewChildrenAreWalkedAndAnswerAsAnIndexDoes) {
 // as before.
 TEST_F(CullIndexTest, MostChildrenChangedAreEnteredAgainWithoutANoteEach) {
   std::mt19937 rng(11);
-  panel = new IndexedPanel();
-  panel->SetSize(800, 600);
-  std::vector<RGUIControl*> children;
-  for (int i = 0; i < 600; ++i) {
-    children.push_back(NewChild(rng));
-    panel->AddChild(children.back());
-  }
+  const std::vector<RGUIControl*> children = NewPanelOf(rng, 600);
   for (const bool withAttached : {true, false}) {
     SCOPED_TRACE(withAttached);
     RRectF bounds;
@@ -416,13 +422,7 @@ TEST_F(CullIndexTest, MostChildrenChangedAreEnteredAgainWithoutANoteEach) {
 // list answers its new indexes.
 TEST_F(CullIndexTest, AMoveIsNotedAloneAndAReorderAnswersTheNewOrder) {
   std::mt19937 rng(5);
-  panel = new IndexedPanel();
-  panel->SetSize(800, 600);
-  std::vector<RGUIControl*> children;
-  for (int i = 0; i < 200; ++i) {
-    children.push_back(NewChild(rng));
-    panel->AddChild(children.back());
-  }
+  const std::vector<RGUIControl*> children = NewPanelOf(rng, 200);
   RRectF bounds;
   ASSERT_TRUE(panel->Index().GetContentBounds(*panel, true, bounds));
   EXPECT_EQ(panel->Index().GetNotedCount(), 0u);
