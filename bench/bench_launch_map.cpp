@@ -646,6 +646,27 @@
 //                   frame, from 977.2); the map's share 556.5 -> 503.1 MiB,
 //                   2,918 -> 2,638 B a node (goal under 1 GB, 953.7 MiB:
 //                   still 7 MiB over)
+// Then the open job's read file sent to disk from the moment it hands the
+// tree over: the copy it makes after the first map frame (a second name
+// for the file once its data is flushed) waited 0.25-0.28 s in that flush
+// at 50,000 nodes (30 MB written while the frame was built, traced with
+// strace), and now 1 ms. Also the canvas's cull index entering its children
+// again in one walk once most of them changed (the first map frame sizes
+// every node and line after the index was built: 40,409 notes at 10,000
+// nodes, each child looked up and refreshed), and a pass of tick requests
+// sorting them once instead of keeping tens of thousands in a heap.
+// Interleaved runs, Day, load 4-23 on 8 cores, min / median (ten runs each
+// at 50,000, fourteen to fifteen at 10,000):
+//   50,000 nodes  editor free after the first map frame 0.33 / 0.44 ->
+//                 0.10 / 0.15 s; the first map frame's update 758 / 942 ->
+//                 554 / 936 ms (within this load's spread); final picture
+//                 minus first map frame 0.52 / 0.57 -> 0.51 / 0.54 s
+//   10,000 nodes  editor free after the first map frame 0.09 / 0.15 ->
+//                 0.06 / 0.12 s; update 115 / 193 -> 111 / 194 ms
+//   final pictures of the 10,000- and 50,000-node maps, Day and Night,
+//   byte for byte the same. The final picture still comes some 0.5 s after
+//   the first map frame: the navigation bar's slide (an eighth of the way a
+//   frame), which the copy's flush had hidden.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

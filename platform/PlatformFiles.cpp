@@ -580,6 +580,14 @@ bool LinkFileDurably(const std::string& source, const std::string& target) {
   return true;
 }
 
+bool StartWritingToDisk(const std::string& path) {
+  if (path.empty()) return false;
+  Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (path.empty()) return false;
   // Opened without blocking, then checked: a pipe would hang the open and a

@@ -198,6 +198,11 @@ bool CopyFileSafely(const std::string& source, const std::string& target, bool r
 // False, changing nothing, when the target exists or the file system
 // refuses (another file system, no hard links): the caller copies instead.
 bool LinkFileDurably(const std::string& source, const std::string& target);
+// Starts writing a regular file's changed data to disk and returns without
+// waiting for it, so that a later flush of the file (LinkFileDurably's)
+// finds little left to write. Promises nothing about durability; false when
+// the path is no regular file or the system refuses.
+bool StartWritingToDisk(const std::string& path);
 // Reads a whole regular file, looping over short reads (sizes are 64-bit).
 // Devices, pipes and sockets are refused without blocking.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

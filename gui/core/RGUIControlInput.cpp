@@ -472,18 +472,28 @@ void RGUIControl::TickRequestedChildren() {
     int key = 0;
     if (keyOf(child, &key, false)) due.emplace_back(key, child);
   }
-  // Taken first by the smallest key.
+  // Taken first by the smallest key: the requests it started with sorted
+  // once, smallest last (a heap of tens of thousands costs several times
+  // the sort), those that asked during the pass in a heap of their own.
   const auto later = std::greater<Due>();
-  std::make_heap(due.begin(), due.end(), later);
+  std::sort(due.begin(), due.end(), later);
+  std::vector<Due> asking;
   // What this pass has taken on: the requests it started with (those not
   // due now stay out of it) and those due later in it that asked during it.
   RControlSet queuedLater;
   extras.bTickPassRunning = true;
   extras.tickRequestsDuringPass.clear();
-  while (!due.empty()) {
-    std::pop_heap(due.begin(), due.end(), later);
-    const auto [key, child] = due.back();
-    due.pop_back();
+  while (!due.empty() || !asking.empty()) {
+    Due next;
+    if (!asking.empty() && (due.empty() || later(due.back(), asking.front()))) {
+      std::pop_heap(asking.begin(), asking.end(), later);
+      next = asking.back();
+      asking.pop_back();
+    } else {
+      next = due.back();
+      due.pop_back();
+    }
+    const auto [key, child] = next;
     if (!live(child) || child->parent != this) continue;
     child->Tick();
     if (live(child) && !child->IsTickIdle()) extras.tickRequests.insert(child);
@@ -491,6 +501,7 @@ void RGUIControl::TickRequestedChildren() {
       // The full pass ends when a tick adds or removes children; the rest
       // wait for the next frame.
       for (const Due& rest : due) extras.tickRequests.insert(rest.second);
+      for (const Due& rest : asking) extras.tickRequests.insert(rest.second);
       due.clear();
       break;
     }
@@ -505,8 +516,8 @@ void RGUIControl::TickRequestedChildren() {
         continue;
       extras.tickRequests.erase(c);
       queuedLater.insert(c);
-      due.emplace_back(at, c);
-      std::push_heap(due.begin(), due.end(), later);
+      asking.emplace_back(at, c);
+      std::push_heap(asking.begin(), asking.end(), later);
     }
   }
   extras.bTickPassRunning = false;

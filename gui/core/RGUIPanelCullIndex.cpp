@@ -27,6 +27,8 @@ constexpr int32_t kFirstRow = int32_t{1} << 30;
 constexpr int32_t kLinkIdMask = kFirstColumn - 1;
 // Moves taken between two uses whose buffer is kept for the next ones.
 constexpr size_t kKeptMoves = 256;
+// Notes beyond half the entries (and this) make the next use rebuild.
+constexpr size_t kNotesBeforeRebuild = 64;
 // An entry's measure slot is 28 bits wide.
 constexpr size_t kMostMeasures = (size_t{1} << 28) - 1;
 
@@ -434,6 +436,15 @@ void RGUIPanelCullIndex::NoteChanged(const RGUIControl* child) {
     return;
   }
   if (bStale) return;
+  // Most children changed (a map's first layout sizes every node and line
+  // after the index was built): one walk of the child list enters them for
+  // less than a note, a look-up and a refresh each.
+  if (noted.size() > iLiveEntries / 2 + kNotesBeforeRebuild) {
+    RControlSet().swap(noted);
+    std::vector<Move>().swap(moved);
+    bStale = true;
+    return;
+  }
   if (noted.empty()) uNotedAt = GetControlDestructionCount();
   noted.insert(const_cast<RGUIControl*>(child));
 }

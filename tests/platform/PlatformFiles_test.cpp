@@ -67,6 +67,21 @@ TEST(PlatformFiles, LinkFileDurablyNamesTheFileAgainOrChangesNothing) {
   fs::remove_all(dir);
 }
 
+// Writing a file out ahead of its flush: started for a regular file, which
+// stays as it was; refused for anything else, without blocking on a pipe.
+TEST(PlatformFiles, StartWritingToDiskTakesRegularFilesOnly) {
+  const std::string dir = TestEnv::MakeTempDir("writeback");
+  Write(dir + "/Content.xml", "<Content/>");
+  fs::create_directory(dir + "/folder");
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  EXPECT_TRUE(Platform::StartWritingToDisk(dir + "/Content.xml"));
+  EXPECT_EQ(Read(dir + "/Content.xml"), "<Content/>");
+  for (const std::string& path : {dir + "/missing.xml", dir + "/folder", dir + "/pipe",
+                                  std::string()})
+    EXPECT_FALSE(Platform::StartWritingToDisk(path)) << path;
+  fs::remove_all(dir);
+}
+
 // Kinds alone come from the listing: the same kinds and links as with the
 // status of every entry, only sizes and times are left out.
 TEST(PlatformFiles, ListingWithoutInfoKeepsEveryKind) {

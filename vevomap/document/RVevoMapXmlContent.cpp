@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/RAppLock.h"
+#include "foundation/RFile.h"
 #include "foundation/RLang.h"
 #include "foundation/RXMLStreamReader.h"
 #include "foundation/RXMLStreamWriter.h"
@@ -17,6 +18,7 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
+#include "platform/PlatformFiles.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -319,6 +321,10 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   if (prepareAutoSave) editor->bHoldingReadMap.store(1);
   editor->SetLoading(false);
   lock.Release();
+  // The copy below gives the read file a second name once its data is on
+  // disk, after the map's first frame (it waits for the lock): the data
+  // goes while that frame is built, not in a flush the copy waits on.
+  if (prepareAutoSave && writesAsRead) Platform::StartWritingToDisk(RFile::PathToSystem(path));
   // The read's records are spent: their memory goes back before the copy
   // below and the map's first frames, which hold the most.
   loaded = RVevoMapLoadedNodes();

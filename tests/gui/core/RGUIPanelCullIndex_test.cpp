@@ -76,6 +76,18 @@ class CullIndexTest : public GuiTest {
     return child;
   }
 
+  // A fresh panel of `count` children, in their order.
+  std::vector<RGUIControl*> NewPanelOf(std::mt19937& rng, int count) {
+    panel = new IndexedPanel();
+    panel->SetSize(800, 600);
+    std::vector<RGUIControl*> children;
+    for (int i = 0; i < count; ++i) {
+      children.push_back(NewChild(rng));
+      panel->AddChild(children.back());
+    }
+    return children;
+  }
+
   // The children a test of each finds.
   std::vector<int> EveryChildMeeting(const RRectF& rect) {
     std::vector<int> found;
@@ -384,17 +396,33 @@ TEST_F(CullIndexTest, AFewChildrenAreWalkedAndAnswerAsAnIndexDoes) {
   }
 }
 
+// Most children changed at once (a map's first layout): the index stops
+// keeping notes and enters every child again at its next use, answering
+// as before.
+TEST_F(CullIndexTest, MostChildrenChangedAreEnteredAgainWithoutANoteEach) {
+  std::mt19937 rng(11);
+  const std::vector<RGUIControl*> children = NewPanelOf(rng, 600);
+  for (const bool withAttached : {true, false}) {
+    SCOPED_TRACE(withAttached);
+    RRectF bounds;
+    ASSERT_TRUE(panel->Index().GetContentBounds(*panel, withAttached, bounds));
+    std::uniform_real_distribution<float> size(1, 300);
+    for (RGUIControl* child : children) child->SetSize(size(rng), size(rng));
+    EXPECT_LE(panel->Index().GetNotedCount(), 600u / 2 + 64 + 1);
+    Check(rng, 0, withAttached);
+    EXPECT_EQ(panel->Index().GetEntryCount(), 600u);
+    // A few changes after are noted one by one again.
+    children[3]->SetSize(7, 7);
+    EXPECT_EQ(panel->Index().GetNotedCount(), 1u);
+    Check(rng, 1, withAttached);
+  }
+}
+
 // A child that moves is the only one the index revisits, and a reordered
 // list answers its new indexes.
 TEST_F(CullIndexTest, AMoveIsNotedAloneAndAReorderAnswersTheNewOrder) {
   std::mt19937 rng(5);
-  panel = new IndexedPanel();
-  panel->SetSize(800, 600);
-  std::vector<RGUIControl*> children;
-  for (int i = 0; i < 200; ++i) {
-    children.push_back(NewChild(rng));
-    panel->AddChild(children.back());
-  }
+  const std::vector<RGUIControl*> children = NewPanelOf(rng, 200);
   RRectF bounds;
   ASSERT_TRUE(panel->Index().GetContentBounds(*panel, true, bounds));
   EXPECT_EQ(panel->Index().GetNotedCount(), 0u);
