@@ -289,6 +289,67 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
   }
 }
 
+// The growth from 10,000 to 50,000 nodes taken from exports of the two
+// maps in turn (10,000, 50,000, 10,000, ...), so that a change of the
+// machine's load or speed during the run weighs on both sizes alike: the
+// median of the rounds' ratios (wall and thread CPU) and each size's
+// median time. Run after the sizes' own benchmarks (the maps are built
+// then).
+void MeasureGrowth(benchmark::State& state, Writer writer) {
+  BenchMaps::SetUpOnce();
+  constexpr int kRounds = 9;
+  static const char* const kExtensions[] = {"txt", "xml", "opml", "html", "html"};
+  static const int kFormats[] = {F::kTxt, F::kXml, F::kOpml, F::kHtml, F::kHtml};
+  RSettings::SetInt(F::kSection, F::kGroup, F::Key(F::kHtml, F::kOutputTypeOption),
+                    writer == kHtmlPicture ? 4 : 3);
+  RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption),
+                     std::getenv("TARLEN_BENCH_EMBED_FONTS") != nullptr);
+  std::vector<double> wallRatios, cpuRatios, small, large;
+  const auto timed = [&](int count, double& wall, double& cpu) {
+    BenchMaps::Map& map = MapOf(count, false);
+    RGUIExportMenu menu(true);
+    menu.pSourceEditor = map.editor;
+    menu.pCanvas = map.editor->GetCanvas();
+    menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/growth." + kExtensions[writer]);
+    menu.SelectExportFormat(kFormats[writer], F::kQualityDocument);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = BenchHeapCount::ThreadCpuSeconds();
+    const bool done = RunWriter(menu, writer);
+    cpu = BenchHeapCount::ThreadCpuSeconds() - cpuStart;
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return done;
+  };
+  for (auto _ : state) {
+    gCounting.store(false);
+    double wall = 0, cpu = 0, wallLarge = 0, cpuLarge = 0;
+    // Both sizes once first: their first export makes what every later
+    // one finds (the canvas's picture, the fonts' guesses).
+    if (!timed(10000, wall, cpu) || !timed(50000, wall, cpu)) {
+      state.SkipWithError("the export failed");
+      return;
+    }
+    for (int round = 0; round < kRounds; ++round) {
+      if (!timed(10000, wall, cpu) || !timed(50000, wallLarge, cpuLarge)) {
+        state.SkipWithError("the export failed");
+        return;
+      }
+      wallRatios.push_back(wallLarge / wall);
+      cpuRatios.push_back(cpuLarge / cpu);
+      small.push_back(wall);
+      large.push_back(wallLarge);
+    }
+    state.SetIterationTime(wallLarge);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["growth"] = median(wallRatios);
+  state.counters["growth_cpu"] = median(cpuRatios);
+  state.counters["ms_10k"] = median(small) * 1e3;
+  state.counters["ms_50k"] = median(large) * 1e3;
+}
+
 void BM_Txt(benchmark::State& state) { Measure(state, kTxt, false); }
 void BM_Xml(benchmark::State& state) { Measure(state, kXml, false); }
 void BM_Opml(benchmark::State& state) { Measure(state, kOpml, false); }
@@ -324,6 +385,12 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
       ->ReportAggregatesOnly(true) \
       ->Unit(benchmark::kMillisecond)
 
+void BM_TxtGrowth(benchmark::State& state) { MeasureGrowth(state, kTxt); }
+void BM_XmlGrowth(benchmark::State& state) { MeasureGrowth(state, kXml); }
+void BM_OpmlGrowth(benchmark::State& state) { MeasureGrowth(state, kOpml); }
+void BM_HtmlOutlineGrowth(benchmark::State& state) { MeasureGrowth(state, kHtmlOutline); }
+void BM_HtmlPictureGrowth(benchmark::State& state) { MeasureGrowth(state, kHtmlPicture); }
+
 EXPORT_BENCH(BM_Txt);
 EXPORT_BENCH(BM_Xml);
 EXPORT_BENCH(BM_Opml);
@@ -334,5 +401,13 @@ VARIED_BENCH(BM_VariedXml);
 VARIED_BENCH(BM_VariedOpml);
 VARIED_BENCH(BM_VariedHtmlOutline);
 VARIED_BENCH(BM_VariedHtmlPicture);
+
+#define GROWTH_BENCH(name) \
+  BENCHMARK(name)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+GROWTH_BENCH(BM_TxtGrowth);
+GROWTH_BENCH(BM_XmlGrowth);
+GROWTH_BENCH(BM_OpmlGrowth);
+GROWTH_BENCH(BM_HtmlOutlineGrowth);
+GROWTH_BENCH(BM_HtmlPictureGrowth);
 
 }  // namespace

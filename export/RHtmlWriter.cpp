@@ -152,16 +152,17 @@ const char16_t* TitleText(const RGUIControl* title) {
   return text != nullptr && *text != 0 ? text : nullptr;
 }
 
-// The keywords of the outline of `top`, as writing it gathers them: the
-// head, which lists them, goes to the file before the outline.
-void AddKeywords(RGUIVevoMapNode* top, std::u16string& keywords) {
-  RExportNodeWalk::Branch(
-      top, 0,
-      [&](RGUIVevoMapNode* n, int) {
-        if (const char16_t* text = TitleText(RVevoMapNodeGeometry::GetNodeTitleControl(n)))
-          AppendKeyword(keywords, text);
-      },
-      [](RGUIVevoMapNode*, int) {});
+// The keywords of the nodes (the outline's, in its order), as writing it
+// gathers them: the head, which lists them, goes to the file before the
+// outline. A run of nodes is asked for ahead of the one read.
+void AddKeywords(const std::vector<RGUIVevoMapNode*>& nodes, std::u16string& keywords) {
+  constexpr size_t kRun = RExportNodeWalk::kPrefetchRun;
+  RExportNodeWalk::Prefetch(nodes, 0, kRun);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (i % kRun == 0) RExportNodeWalk::Prefetch(nodes, i + kRun, i + 2 * kRun);
+    if (const char16_t* text = TitleText(RVevoMapNodeGeometry::GetNodeTitleControl(nodes[i])))
+      AppendKeyword(keywords, text);
+  }
 }
 
 // The page goes to its file in blocks of this size as it is made: the
@@ -500,7 +501,11 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
       tops = editor->GetTopLevelNodesInOrder();
   }
   // The head, before the body, lists every title.
-  for (RGUIVevoMapNode* top : tops) AddKeywords(top, page.keywords);
+  {
+    std::vector<RGUIVevoMapNode*> nodes;
+    for (RGUIVevoMapNode* top : tops) RExportNodeWalk::Gather(top, nodes);
+    AddKeywords(nodes, page.keywords);
+  }
   // The outline reads the map laid out, as it is after the picture.
   std::unique_ptr<PictureCanvas> view;
   std::unique_ptr<RSvgDocument> svg;

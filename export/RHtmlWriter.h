@@ -6,8 +6,10 @@
 // Every text and attribute value taken from the map is escaped (& < > "
 // '), a link keeps its target only for http, https, mailto or a relative
 // path, and font names are CSS-escaped; the page loads nothing from
-// outside. Written in the program's XML form without declaration; the body
-// is streamed as it is made. Owned by the export menu; main thread; the
+// outside. Written in the program's XML form without declaration, to the
+// file a block at a time as it is made: the head first (the titles for its
+// keywords gathered before, its fonts guessed and checked after), then the
+// body with the picture drawn in its place. Owned by the export menu; main thread; the
 // canvas's zoom and scroll are changed for the picture and restored. Fails
 // (false) for a refused target or a failed write, leaving the old file as
 // it was; a dead editor only drops the outline.

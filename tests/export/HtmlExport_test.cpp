@@ -325,6 +325,51 @@ TEST_F(HtmlExportTest, ThePageIsTheSameWhetherThePicturesFontsWereGuessedOrNot) 
   }
 }
 
+// A page many times the block it goes to its file in holds the outline as
+// one tree of tags writes it and every title in its keywords; its heads
+// guessed wrong (a second file, the body copied in) or right give the same
+// page.
+TEST_F(HtmlExportTest, APageOfManyBlocksIsTheOutlineTheTagTreeWrites) {
+  RGUIVevoMapNode* top = Titled(u"Top & <first>");
+  RGUIVevoMapNode* parent = top;
+  // Some blocks' worth (64 KB each).
+  for (int i = 0; i < 400; ++i) {
+    const std::u16string title = u"Node \"" + RStringUtils::ToUTF16(std::to_string(i)) +
+                                 u"\" with a title of some length <b>";
+    RGUIVevoMapNode* node = Titled(title, i % 7 == 0 ? top : parent);
+    if (i % 5 == 0) parent = node;
+  }
+  const std::string page = Page(3);
+  EXPECT_GT(page.size(), 128u * 1024);
+  std::u16string keywords;
+  std::set<std::u16string> fonts;
+  std::unique_ptr<RXMLTag> outline(menu->ExportHtmlOutline(top, keywords, nullptr, fonts));
+  ASSERT_NE(outline, nullptr);
+  std::string expected;
+  RXMLStreamOut writer(expected, RHtmlWriter::kEscapeList);
+  writer.AddTag(*outline);
+  RXMLTag meta(u"meta");
+  meta.SetAttribute(u"name", u"keywords");
+  meta.SetAttribute(u"content", keywords);
+  writer.AddTag(meta);
+  const size_t metaAt = expected.find("<meta");
+  ASSERT_NE(metaAt, std::string::npos);
+  EXPECT_NE(page.find(expected.substr(0, metaAt)), std::string::npos);
+  EXPECT_NE(page.find(expected.substr(metaAt)), std::string::npos);
+  // The fonts embedded: both heads depend on the guess.
+  {
+    RGUIPanel* const canvas = menu->pCanvas;
+    RGUIPanel other(true);
+    menu->pCanvas = &other;
+    Page(2, true, true);
+    menu->pCanvas = canvas;
+    const std::string guessed = Page(4, true, true);
+    const std::string known = Page(4, true, true);
+    EXPECT_GT(guessed.size(), 128u * 1024);
+    EXPECT_TRUE(guessed == known);
+  }
+}
+
 TEST_F(HtmlExportTest, DeadEditorStillWritesThePage) {
   Titled(u"Gone");
   auto* dead = new RGUIVevoMapEditor(nullptr, false, true);
