@@ -253,22 +253,29 @@ bool RunWriter(RGUIExportMenu& menu, Writer writer) {
   }
 }
 
-void Measure(benchmark::State& state, Writer writer, bool varied) {
-  BenchMaps::SetUpOnce();
-  const int count = static_cast<int>(state.range(0));
-  BenchMaps::Map& map = MapOf(count, varied);
-  static const char* const kExtensions[] = {"txt", "xml", "opml", "html", "html"};
+const char* const kExtensions[] = {"txt", "xml", "opml", "html", "html"};
+
+// The writer's options, and the menu set to export the map as the writer
+// to the bench's folder as `name` with the writer's extension.
+void SetUp(RGUIExportMenu& menu, BenchMaps::Map& map, Writer writer, const std::string& name) {
   static const int kFormats[] = {F::kTxt, F::kXml, F::kOpml, F::kHtml, F::kHtml};
   RSettings::SetInt(F::kSection, F::kGroup, F::Key(F::kHtml, F::kOutputTypeOption),
                     writer == kHtmlPicture ? 4 : 3);
   // Fonts embedded only when asked (for comparing both forms' bytes).
   RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption),
                      std::getenv("TARLEN_BENCH_EMBED_FONTS") != nullptr);
-  RGUIExportMenu menu(true);
   menu.pSourceEditor = map.editor;
   menu.pCanvas = map.editor->GetCanvas();
-  menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/outline." + kExtensions[writer]);
+  menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/" + name + "." + kExtensions[writer]);
   menu.SelectExportFormat(kFormats[writer], F::kQualityDocument);
+}
+
+void Measure(benchmark::State& state, Writer writer, bool varied) {
+  BenchMaps::SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  BenchMaps::Map& map = MapOf(count, varied);
+  RGUIExportMenu menu(true);
+  SetUp(menu, map, writer, "outline");
   const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
       state, "the export failed", [&] { return RunWriter(menu, writer); });
   if (!run.ok) return;
@@ -298,20 +305,10 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
 void MeasureGrowth(benchmark::State& state, Writer writer) {
   BenchMaps::SetUpOnce();
   constexpr int kRounds = 9;
-  static const char* const kExtensions[] = {"txt", "xml", "opml", "html", "html"};
-  static const int kFormats[] = {F::kTxt, F::kXml, F::kOpml, F::kHtml, F::kHtml};
-  RSettings::SetInt(F::kSection, F::kGroup, F::Key(F::kHtml, F::kOutputTypeOption),
-                    writer == kHtmlPicture ? 4 : 3);
-  RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption),
-                     std::getenv("TARLEN_BENCH_EMBED_FONTS") != nullptr);
   std::vector<double> wallRatios, cpuRatios, small, large;
   const auto timed = [&](int count, double& wall, double& cpu) {
-    BenchMaps::Map& map = MapOf(count, false);
     RGUIExportMenu menu(true);
-    menu.pSourceEditor = map.editor;
-    menu.pCanvas = map.editor->GetCanvas();
-    menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/growth." + kExtensions[writer]);
-    menu.SelectExportFormat(kFormats[writer], F::kQualityDocument);
+    SetUp(menu, MapOf(count, false), writer, "growth");
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = BenchHeapCount::ThreadCpuSeconds();
     const bool done = RunWriter(menu, writer);
