@@ -180,6 +180,36 @@
 //     10,000: 1.1 KB -> 810 B; 50,000: 878 B (the outline's body text,
 //     doubled to 32 MB for 17 MB, the largest part) both; outline 666 B
 //     (10,000) and 878 B (50,000) both.
+// The web page goes to its file a block (64 KB) at a time as it is made,
+// instead of the whole body held in one text and written at the end: the
+// head first (its keywords list every title, so the titles are gathered
+// first, a run of 32 nodes asked for ahead of the one read, level by level;
+// its fonts guessed from the page last written from the same editor and
+// checked after, a wrong guess costing a second file), then the body with
+// the picture drawn into it in its place. Same bytes (all five writers at
+// 1,000, 10,000, 50,000 and the varied map, fonts embedded and not). Heap
+// above the map a node: outline 666 -> 344 B (10,000), 878 -> 317 B
+// (50,000), 1.2 KB -> 573 B (1,000); picture 808 -> 437 B (10,000), 878 ->
+// 324 B (50,000), 3.6 -> 3.2 KB (1,000). The gathering pass costs 6-7 ms
+// at 10,000 and 27-36 ms at 50,000 (40 % more without the runs asked for
+// ahead); asking for nodes ahead in the body's own pass changed nothing
+// measurable (a child list's blocks, most of a node's waits, are not
+// reachable without reading them).
+// The *Growth benchmarks export the 10,000 and 50,000 maps in turn, nine
+// rounds, and give the median of the rounds' ratios: the sizes' own runs
+// above repeat one map five times, so that at 10,000 the map is still in
+// the cache from the run before (at 50,000 it cannot be), and their ratio
+// moves with the load between the two sizes' runs. Wall growth, before ->
+// after, five interleaved pairs of runs (load 4 to 15 on 8 cores):
+//   HTML outline 4.74 / 4.87 / 4.75 / 4.77 / 4.87 -> 4.58 / 4.62 / 4.46 /
+//                4.44 / 4.34 (10,000: 54-85 ms both; 50,000: 245-391 ms)
+//   HTML with picture 4.66 / 5.70 / 5.10 / 4.89 / 4.61 -> 4.51 / 4.09 /
+//                4.65 / 4.74 / 5.69 (noise of +-0.6 between pairs)
+//   TXT 4.40 / 4.47, XML 4.46 / 4.57, OPML 4.12 / 4.55 (both builds: the
+//                same writers; the after build 3.85-4.85)
+// The sizes' own medians at load 8 to 21 spread by up to 2x between runs
+// of one build (picture 10,000: 605-1,281 ms) and show no difference
+// between the builds beyond that.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
