@@ -180,6 +180,36 @@
 //     10,000: 1.1 KB -> 810 B; 50,000: 878 B (the outline's body text,
 //     doubled to 32 MB for 17 MB, the largest part) both; outline 666 B
 //     (10,000) and 878 B (50,000) both.
+// The web page goes to its file a block (64 KB) at a time as it is made,
+// instead of the whole body held in one text and written at the end: the
+// head first (its keywords list every title, so the titles are gathered
+// first, a run of 32 nodes asked for ahead of the one read, level by level;
+// its fonts guessed from the page last written from the same editor and
+// checked after, a wrong guess costing a second file), then the body with
+// the picture drawn into it in its place. Same bytes (all five writers at
+// 1,000, 10,000, 50,000 and the varied map, fonts embedded and not). Heap
+// above the map a node: outline 666 -> 344 B (10,000), 878 -> 317 B
+// (50,000), 1.2 KB -> 573 B (1,000); picture 808 -> 437 B (10,000), 878 ->
+// 324 B (50,000), 3.6 -> 3.2 KB (1,000). The gathering pass costs 6-7 ms
+// at 10,000 and 27-36 ms at 50,000 (40 % more without the runs asked for
+// ahead); asking for nodes ahead in the body's own pass changed nothing
+// measurable (a child list's blocks, most of a node's waits, are not
+// reachable without reading them).
+// The *Growth benchmarks export the 10,000 and 50,000 maps in turn, nine
+// rounds, and give the median of the rounds' ratios: the sizes' own runs
+// above repeat one map five times, so that at 10,000 the map is still in
+// the cache from the run before (at 50,000 it cannot be), and their ratio
+// moves with the load between the two sizes' runs. Wall growth, before ->
+// after, five interleaved pairs of runs (load 4 to 15 on 8 cores):
+//   HTML outline 4.74 / 4.87 / 4.75 / 4.77 / 4.87 -> 4.58 / 4.62 / 4.46 /
+//                4.44 / 4.34 (10,000: 54-85 ms both; 50,000: 245-391 ms)
+//   HTML with picture 4.66 / 5.70 / 5.10 / 4.89 / 4.61 -> 4.51 / 4.09 /
+//                4.65 / 4.74 / 5.69 (noise of +-0.6 between pairs)
+//   TXT 4.40 / 4.47, XML 4.46 / 4.57, OPML 4.12 / 4.55 (both builds: the
+//                same writers; the after build 3.85-4.85)
+// The sizes' own medians at load 8 to 21 spread by up to 2x between runs
+// of one build (picture 10,000: 605-1,281 ms) and show no difference
+// between the builds beyond that.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -253,22 +283,29 @@ bool RunWriter(RGUIExportMenu& menu, Writer writer) {
   }
 }
 
-void Measure(benchmark::State& state, Writer writer, bool varied) {
-  BenchMaps::SetUpOnce();
-  const int count = static_cast<int>(state.range(0));
-  BenchMaps::Map& map = MapOf(count, varied);
-  static const char* const kExtensions[] = {"txt", "xml", "opml", "html", "html"};
+const char* const kExtensions[] = {"txt", "xml", "opml", "html", "html"};
+
+// The writer's options, and the menu set to export the map as the writer
+// to the bench's folder as `name` with the writer's extension.
+void SetUp(RGUIExportMenu& menu, BenchMaps::Map& map, Writer writer, const std::string& name) {
   static const int kFormats[] = {F::kTxt, F::kXml, F::kOpml, F::kHtml, F::kHtml};
   RSettings::SetInt(F::kSection, F::kGroup, F::Key(F::kHtml, F::kOutputTypeOption),
                     writer == kHtmlPicture ? 4 : 3);
   // Fonts embedded only when asked (for comparing both forms' bytes).
   RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption),
                      std::getenv("TARLEN_BENCH_EMBED_FONTS") != nullptr);
-  RGUIExportMenu menu(true);
   menu.pSourceEditor = map.editor;
   menu.pCanvas = map.editor->GetCanvas();
-  menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/outline." + kExtensions[writer]);
+  menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/" + name + "." + kExtensions[writer]);
   menu.SelectExportFormat(kFormats[writer], F::kQualityDocument);
+}
+
+void Measure(benchmark::State& state, Writer writer, bool varied) {
+  BenchMaps::SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  BenchMaps::Map& map = MapOf(count, varied);
+  RGUIExportMenu menu(true);
+  SetUp(menu, map, writer, "outline");
   const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
       state, "the export failed", [&] { return RunWriter(menu, writer); });
   if (!run.ok) return;
@@ -287,6 +324,57 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
     std::filesystem::copy_file(RStringUtils::ToUTF8(menu.sTargetPath), name,
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+// The growth from 10,000 to 50,000 nodes taken from exports of the two
+// maps in turn (10,000, 50,000, 10,000, ...), so that a change of the
+// machine's load or speed during the run weighs on both sizes alike: the
+// median of the rounds' ratios (wall and thread CPU) and each size's
+// median time. Run after the sizes' own benchmarks (the maps are built
+// then).
+void MeasureGrowth(benchmark::State& state, Writer writer) {
+  BenchMaps::SetUpOnce();
+  constexpr int kRounds = 9;
+  std::vector<double> wallRatios, cpuRatios, small, large;
+  const auto timed = [&](int count, double& wall, double& cpu) {
+    RGUIExportMenu menu(true);
+    SetUp(menu, MapOf(count, false), writer, "growth");
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = BenchHeapCount::ThreadCpuSeconds();
+    const bool done = RunWriter(menu, writer);
+    cpu = BenchHeapCount::ThreadCpuSeconds() - cpuStart;
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return done;
+  };
+  for (auto _ : state) {
+    gCounting.store(false);
+    double wall = 0, cpu = 0, wallLarge = 0, cpuLarge = 0;
+    // Both sizes once first: their first export makes what every later
+    // one finds (the canvas's picture, the fonts' guesses).
+    if (!timed(10000, wall, cpu) || !timed(50000, wall, cpu)) {
+      state.SkipWithError("the export failed");
+      return;
+    }
+    for (int round = 0; round < kRounds; ++round) {
+      if (!timed(10000, wall, cpu) || !timed(50000, wallLarge, cpuLarge)) {
+        state.SkipWithError("the export failed");
+        return;
+      }
+      wallRatios.push_back(wallLarge / wall);
+      cpuRatios.push_back(cpuLarge / cpu);
+      small.push_back(wall);
+      large.push_back(wallLarge);
+    }
+    state.SetIterationTime(wallLarge);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["growth"] = median(wallRatios);
+  state.counters["growth_cpu"] = median(cpuRatios);
+  state.counters["ms_10k"] = median(small) * 1e3;
+  state.counters["ms_50k"] = median(large) * 1e3;
 }
 
 void BM_Txt(benchmark::State& state) { Measure(state, kTxt, false); }
@@ -324,6 +412,12 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
       ->ReportAggregatesOnly(true) \
       ->Unit(benchmark::kMillisecond)
 
+void BM_TxtGrowth(benchmark::State& state) { MeasureGrowth(state, kTxt); }
+void BM_XmlGrowth(benchmark::State& state) { MeasureGrowth(state, kXml); }
+void BM_OpmlGrowth(benchmark::State& state) { MeasureGrowth(state, kOpml); }
+void BM_HtmlOutlineGrowth(benchmark::State& state) { MeasureGrowth(state, kHtmlOutline); }
+void BM_HtmlPictureGrowth(benchmark::State& state) { MeasureGrowth(state, kHtmlPicture); }
+
 EXPORT_BENCH(BM_Txt);
 EXPORT_BENCH(BM_Xml);
 EXPORT_BENCH(BM_Opml);
@@ -334,5 +428,13 @@ VARIED_BENCH(BM_VariedXml);
 VARIED_BENCH(BM_VariedOpml);
 VARIED_BENCH(BM_VariedHtmlOutline);
 VARIED_BENCH(BM_VariedHtmlPicture);
+
+#define GROWTH_BENCH(name) \
+  BENCHMARK(name)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+GROWTH_BENCH(BM_TxtGrowth);
+GROWTH_BENCH(BM_XmlGrowth);
+GROWTH_BENCH(BM_OpmlGrowth);
+GROWTH_BENCH(BM_HtmlOutlineGrowth);
+GROWTH_BENCH(BM_HtmlPictureGrowth);
 
 }  // namespace

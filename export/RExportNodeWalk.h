@@ -4,7 +4,14 @@
 // skipped), each before the next sibling; and a node's content controls in
 // child order. A loop over a stack of its own, so that a chain of any depth
 // costs heap, not call stack. Main thread (the map must not change during
-// a walk). Header-only: the visitors are the writers' lambdas.
+// a walk). The walk is a template here: the visitors are the writers'
+// lambdas.
+//
+// A large map does not fit the caches, and what a writer reads of a node
+// (its content items, its title's text) lies several pointers deep: each
+// a wait when followed one node at a time. A writer that walks nodes of
+// a known order (Gather) asks for a run of them ahead (Prefetch), level by
+// level for the whole run, so that the waits of many nodes overlap.
 #include <vector>
 
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -27,6 +34,16 @@ class RExportNodeWalk {
     const char16_t* text = content->GetText();
     return text != nullptr && *text != 0;
   }
+
+  // Nodes asked for by Prefetch at most at once.
+  static constexpr size_t kPrefetchRun = 32;
+
+  // The nodes of the branch in the walk's order.
+  static void Gather(RGUIVevoMapNode* first, std::vector<RGUIVevoMapNode*>& order);
+  // Asks the memory for nodes[from, to) (at most kPrefetchRun of them, cut
+  // at the end): each node, its first content items and contents, and a
+  // text content's layout and text. Changes nothing.
+  static void Prefetch(const std::vector<RGUIVevoMapNode*>& nodes, size_t from, size_t to);
 
   // enter(node, depth) before the node's sub-nodes, leave(node, depth)
   // after them; `depth` counts from the first node's.

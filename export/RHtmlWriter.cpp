@@ -140,6 +140,35 @@ void WriteList(RXMLOut& out, RGUIDetailListWithBar* list) {
   out.End();
 }
 
+// A node's title into the keywords meta's list.
+void AppendKeyword(std::u16string& keywords, const char16_t* title) {
+  if (!keywords.empty()) keywords += u", ";
+  keywords += title;
+}
+
+// The node's title text when it has one, else null.
+const char16_t* TitleText(const RGUIControl* title) {
+  const char16_t* text = title ? title->GetText() : nullptr;
+  return text != nullptr && *text != 0 ? text : nullptr;
+}
+
+// The keywords of the nodes (the outline's, in its order), as writing it
+// gathers them: the head, which lists them, goes to the file before the
+// outline. A run of nodes is asked for ahead of the one read.
+void AddKeywords(const std::vector<RGUIVevoMapNode*>& nodes, std::u16string& keywords) {
+  constexpr size_t kRun = RExportNodeWalk::kPrefetchRun;
+  RExportNodeWalk::Prefetch(nodes, 0, kRun);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (i % kRun == 0) RExportNodeWalk::Prefetch(nodes, i + kRun, i + 2 * kRun);
+    if (const char16_t* text = TitleText(RVevoMapNodeGeometry::GetNodeTitleControl(nodes[i])))
+      AppendKeyword(keywords, text);
+  }
+}
+
+// The page goes to its file in blocks of this size as it is made: the
+// block stays in the cache, where a whole page of a large map would not.
+constexpr size_t kPageBlock = 64 * 1024;
+
 // The text into the sink a block at a time, so that a large text is not
 // copied whole into its buffer.
 bool AppendBlocks(RXMLFileSink& sink, std::string_view text) {
@@ -338,13 +367,11 @@ void RHtmlWriter::WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, 
         Spacer(out);
         childDone();
         const RGUIControl* title = RVevoMapNodeGeometry::GetNodeTitleControl(n);
-        const char16_t* titleText = title ? title->GetText() : nullptr;
-        if (titleText != nullptr && *titleText != 0) {
+        if (const char16_t* titleText = TitleText(title)) {
           std::unique_ptr<RXMLTag> html(
               static_cast<const RGUIEditTextMultiline*>(title)->ToHtml(true, page.fonts));
           out.AddTag(*html);
-          if (!page.keywords.empty()) page.keywords += u", ";
-          page.keywords += titleText;
+          if (page.collectKeywords) AppendKeyword(page.keywords, titleText);
           childDone();
         }
         RExportNodeWalk::Contents(n, [&](RGUIControl* content) {
@@ -362,13 +389,24 @@ void RHtmlWriter::WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, 
           out.AddTag(*html);
           childDone();
         }
+        FlushPage(out, page, false);
       },
       [&](RGUIVevoMapNode*, int depth) {
         Spacer(out);
         if (depth == 0) topChildDone();
         out.End();
         if (depth == 1) topChildDone();
+        FlushPage(out, page, false);
       });
+}
+
+void RHtmlWriter::FlushPage(RXMLOut& out, Page& page, bool now) {
+  if (page.sink == nullptr) return;
+  std::string& text = page.sink->Buffer();
+  if (!now && text.size() < kPageBlock) return;
+  // Only the page's own stream writes into its file.
+  static_cast<RXMLStreamOut&>(out).Release(text.size());
+  if (!page.sink->Flush()) page.failed = true;
 }
 
 RXMLTag* RHtmlWriter::MakeOutline(RGUIVevoMapNode* node, std::u16string& keywords, RXMLTag*,
@@ -404,8 +442,7 @@ void RHtmlWriter::PlacePicture(RXMLOut& out, Page& page, const char16_t* style) 
   RStringUtils::AppendUTF8(style, open);
   open += "\">";
   stream.AddMarkup(open);
-  page.pictureAt = page.output->size();
-  page.pictureOpen = std::move(open);
+  if (page.drawPicture && !page.drawPicture(stream)) page.failed = true;
   stream.AddMarkup("</div>\r\n");
   page.placed = true;
 }
@@ -454,11 +491,21 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
   const bool embedFonts =
       RSettings::GetBool(F::kSection, F::kGroup, F::kEmbedFontsOption, F::kEmbedFontsDefault);
 
-  std::string body;
   Page page;
   page.includeNotes = RExportFile::IncludeNotes();
-  page.output = &body;
+  page.collectKeywords = false;
   page.wantPicture = withPicture && canvas != nullptr && IsControlAlive(canvas);
+  std::vector<RGUIVevoMapNode*> tops;
+  if (withOutline) {
+    if (RGUIVevoMapEditor* editor = RExportFile::LiveEditor(source))
+      tops = editor->GetTopLevelNodesInOrder();
+  }
+  // The head, before the body, lists every title.
+  {
+    std::vector<RGUIVevoMapNode*> nodes;
+    for (RGUIVevoMapNode* top : tops) RExportNodeWalk::Gather(top, nodes);
+    AddKeywords(nodes, page.keywords);
+  }
   // The outline reads the map laid out, as it is after the picture.
   std::unique_ptr<PictureCanvas> view;
   std::unique_ptr<RSvgDocument> svg;
@@ -471,18 +518,106 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
     }
   }
 
-  RXMLStreamOut out(body, kEscapeList);
+  const auto headText = [&](const std::set<std::u16string>& fonts, std::string& text) {
+    RXMLTag head(u"head");
+    MakeHead(head, background, withPicture, withOutline, embedFonts, fonts, page.keywords);
+    text = "<html>\r\n";
+    RXMLStreamOut headOut(text, kEscapeList);
+    headOut.AddTag(head);
+    return !headOut.Failed();
+  };
+  const auto hashOf = [](const std::string& text) { return std::hash<std::string_view>()(text); };
+
+  // The page is written to its file as it is made, the head first; the
+  // head and the svg element's start name the fonts the page's texts and
+  // the picture's ask for, known only once both are written. They are
+  // guessed (those of the page last written from the same editor and
+  // canvas, the picture's from the canvas's last picture, else the fonts
+  // of the outline written before it) and checked after; a wrong guess
+  // costs a second file with the right heads, the rest copied into it by
+  // the kernel. The heads hold the embedded fonts' data (a megabyte a
+  // font): each is written as made and only its size and hash kept.
+  static const RGUIControl* lastSource = nullptr;
+  static const RGUIPanel* lastPageCanvas = nullptr;
+  static std::set<std::u16string> lastPageFonts;
+  static const RGUIPanel* lastCanvas = nullptr;
+  static std::vector<std::u16string> lastPictureFonts;
+  std::set<std::u16string> guessedFonts;
+  if (lastSource == source && lastPageCanvas == canvas) guessedFonts = lastPageFonts;
+  RXMLFileSink sink;
+  size_t guessedHeadSize = 0;
+  size_t guessedHeadHash = 0;
+  {
+    std::string head;
+    if (!headText(guessedFonts, head) || !RExportFile::Open(sink, path)) return false;
+    guessedHeadSize = head.size();
+    guessedHeadHash = hashOf(head);
+    if (!AppendBlocks(sink, head)) return false;
+  }
+  const uint64_t bodyFrom = sink.Size();
+  page.sink = &sink;
+
+  // Where the picture's svg head stands in the file, whether it was the
+  // right one (else the right one), and the fonts its texts asked for.
+  struct Picture {
+    uint64_t headFrom = 0;
+    uint64_t headTo = 0;
+    bool headRight = true;
+    std::string head;
+    std::set<std::u16string> fonts;
+  } picture;
+  page.drawPicture = [&](RXMLStreamOut& stream) {
+    // What is made so far goes first: the picture is drawn behind it.
+    FlushPage(stream, page, true);
+    if (page.failed) return false;
+    const uint64_t flushedBefore = sink.Size();
+    if (!svg) svg = view->Begin(background);
+    std::vector<std::u16string> guess = lastPictureFonts;
+    if (lastCanvas != canvas) guess.assign(page.fonts.begin(), page.fonts.end());
+    std::vector<std::u16string> guessedOrder;
+    size_t svgHeadSize = 0;
+    size_t svgHeadHash = 0;
+    {
+      std::string guessedSvgHead;
+      RSvgDocument fonts(view->PageRect(), background);
+      for (const std::u16string& font : guess) fonts.AddFontFaces(font);
+      guessedOrder = fonts.FontsInOrder();
+      std::string tail;
+      if (!fonts.WritePieces(guessedSvgHead, tail)) return false;
+      svgHeadSize = guessedSvgHead.size();
+      svgHeadHash = hashOf(guessedSvgHead);
+      picture.headFrom = sink.Size();
+      if (!AppendBlocks(sink, guessedSvgHead)) return false;
+      picture.headTo = sink.Size();
+    }
+    svg->StreamFinishedElementsTo(sink, u"");
+    view->Draw(*svg);
+    view.reset();
+    std::string svgTail;
+    // Most often the guessed head again: made at its size, not doubled to it.
+    picture.head.reserve(svgHeadSize);
+    if (!svg->WritePieces(picture.head, svgTail)) return false;
+    lastPictureFonts = svg->FontsInOrder();
+    lastCanvas = canvas;
+    picture.fonts = svg->GetEmbeddedFonts();
+    picture.headRight = svg->FontsInOrder() == guessedOrder &&
+                        picture.head.size() == svgHeadSize && hashOf(picture.head) == svgHeadHash;
+    if (picture.headRight) std::string().swap(picture.head);
+    svg.reset();
+    // The picture's text went to the file behind the stream's back.
+    stream.Release(sink.Size() - sink.Buffer().size() - flushedBefore);
+    sink.Buffer() += svgTail;
+    return true;
+  };
+
+  RXMLStreamOut out(sink.Buffer(), kEscapeList);
   out.Begin(u"body");
   out.Begin(u"div");
   out.SetAttribute(u"id", u"centerContainer");
-  if (withOutline) {
-    if (RGUIVevoMapEditor* editor = RExportFile::LiveEditor(source)) {
-      bool first = true;
-      for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
-        WriteOutline(out, top, page, first);
-        first = false;
-      }
-    }
+  bool first = true;
+  for (RGUIVevoMapNode* top : tops) {
+    WriteOutline(out, top, page, first);
+    first = false;
   }
   if (page.wantPicture && !page.placed) {
     const std::u16string wrapper =
@@ -501,107 +636,36 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
     out.AddTag(script);
   }
   out.End();
-  if (out.Failed()) return false;
-  body += "</html>\r\n";
+  if (out.Failed() || page.failed) return false;
+  sink.Buffer() += "</html>\r\n";
 
-  const auto headText = [&](const std::set<std::u16string>& pictureFonts, std::string& text) {
-    std::set<std::u16string> fonts = page.fonts;
-    if (embedFonts) fonts.insert(pictureFonts.begin(), pictureFonts.end());
-    RXMLTag head(u"head");
-    MakeHead(head, background, withPicture, withOutline, embedFonts, fonts, page.keywords);
-    text = "<html>\r\n";
-    RXMLStreamOut headOut(text, kEscapeList);
-    headOut.AddTag(head);
-    return !headOut.Failed();
-  };
-  RXMLFileSink sink;
-  if (!page.placed) {
-    std::string head;
-    if (!headText({}, head) || !RExportFile::Open(sink, path)) return false;
-    sink.Buffer().swap(head);
-    return AppendBlocks(sink, body) && sink.Commit();
-  }
-  // An element's start tag rewritten after its children would have moved
-  // the place; the picture's start tag is found again then.
-  size_t at = page.pictureAt;
-  const std::string& open = page.pictureOpen;
-  if (at < open.size() || at > body.size() ||
-      body.compare(at - open.size(), open.size(), open) != 0) {
-    at = body.find(open);
-    if (at == std::string::npos) return false;
-    at += open.size();
-  }
-  if (!svg) svg = view->Begin(background);
-
-  // The head and the svg element's start go before the picture, and both
-  // name the fonts the picture's texts ask for, known only once it is
-  // drawn. The picture is drawn straight into the page's file after them
-  // as the fonts are guessed (those of the canvas's last picture, else the
-  // outline's); a wrong guess costs a second file, into which the drawn
-  // picture is copied by the kernel.
-  static const RGUIPanel* lastCanvas = nullptr;
-  static std::vector<std::u16string> lastPictureFonts;
-  std::vector<std::u16string> guess = lastPictureFonts;
-  if (lastCanvas != canvas) guess.assign(page.fonts.begin(), page.fonts.end());
-  // The svg head holds the embedded fonts' data (a megabyte a font): it is
-  // written as soon as it is made and not kept; the drawn picture's head is
-  // the same text when it names the same fonts in the same order (both
-  // documents are made from the same page and background, and only the
-  // fonts asked for change a head), which its size and hash check again.
-  std::set<std::u16string> guessed;
-  std::vector<std::u16string> guessedOrder;
-  size_t guessedHeadSize = 0;
-  size_t guessedHeadHash = 0;
+  std::set<std::u16string> fonts = std::move(page.fonts);
+  if (embedFonts) fonts.insert(picture.fonts.begin(), picture.fonts.end());
   std::string head;
-  {
-    std::string guessedSvgHead;
-    {
-      RSvgDocument fonts(view->PageRect(), background);
-      for (const std::u16string& font : guess) fonts.AddFontFaces(font);
-      guessed = fonts.GetEmbeddedFonts();
-      guessedOrder = fonts.FontsInOrder();
-      std::string tail;
-      if (!fonts.WritePieces(guessedSvgHead, tail)) return false;
-    }
-    guessedHeadSize = guessedSvgHead.size();
-    guessedHeadHash = std::hash<std::string_view>()(guessedSvgHead);
-    if (!headText(guessed, head) || !RExportFile::Open(sink, path)) return false;
-    sink.Buffer().swap(head);
-    if (!AppendBlocks(sink, std::string_view(body).substr(0, at)) ||
-        !AppendBlocks(sink, guessedSvgHead)) {
+  // Most often the guessed head again.
+  head.reserve(guessedHeadSize);
+  if (!headText(fonts, head)) return false;
+  lastSource = source;
+  lastPageCanvas = canvas;
+  lastPageFonts = std::move(fonts);
+  if (head.size() == guessedHeadSize && hashOf(head) == guessedHeadHash && picture.headRight)
+    return sink.Commit();
+
+  if (!sink.Flush()) return false;
+  const uint64_t end = sink.Size();
+  RXMLFileSink page2;
+  if (!RExportFile::Open(page2, path) || !AppendBlocks(page2, head)) return false;
+  std::string().swap(head);
+  const int from = sink.Descriptor();
+  if (page.placed && !picture.headRight) {
+    if (!page2.AppendFile(from, bodyFrom, picture.headFrom - bodyFrom) ||
+        !AppendBlocks(page2, picture.head) ||
+        !page2.AppendFile(from, picture.headTo, end - picture.headTo)) {
       return false;
     }
-  }
-  const uint64_t drawnFrom = sink.Size();
-  svg->StreamFinishedElementsTo(sink, u"");
-  view->Draw(*svg);
-  view.reset();
-  std::string svgHead;
-  std::string svgTail;
-  // Most often the guessed head again: made at its size, not doubled to it.
-  svgHead.reserve(guessedHeadSize);
-  if (!svg->WritePieces(svgHead, svgTail)) return false;
-  lastPictureFonts = svg->FontsInOrder();
-  lastCanvas = canvas;
-  if (svg->FontsInOrder() == guessedOrder && svgHead.size() == guessedHeadSize &&
-      std::hash<std::string_view>()(svgHead) == guessedHeadHash) {
-    std::string().swap(svgHead);
-    sink.Buffer() += svgTail;
-    svg.reset();
-    return AppendBlocks(sink, std::string_view(body).substr(at)) && sink.Commit();
-  }
-  const uint64_t drawn = sink.Size() - drawnFrom;
-  if (!sink.Flush()) return false;
-  RXMLFileSink page2;
-  if (!headText(svg->GetEmbeddedFonts(), head) || !RExportFile::Open(page2, path)) return false;
-  page2.Buffer().swap(head);
-  if (!AppendBlocks(page2, std::string_view(body).substr(0, at)) ||
-      !AppendBlocks(page2, svgHead)) {
+  } else if (!page2.AppendFile(from, bodyFrom, end - bodyFrom)) {
     return false;
   }
-  if (!page2.AppendFile(sink.Descriptor(), drawnFrom, drawn)) return false;
-  page2.Buffer() += svgTail;
-  svg.reset();
   sink.Discard();
-  return AppendBlocks(page2, std::string_view(body).substr(at)) && page2.Commit();
+  return page2.Commit();
 }

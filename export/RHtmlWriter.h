@@ -6,11 +6,14 @@
 // Every text and attribute value taken from the map is escaped (& < > "
 // '), a link keeps its target only for http, https, mailto or a relative
 // path, and font names are CSS-escaped; the page loads nothing from
-// outside. Written in the program's XML form without declaration; the body
-// is streamed as it is made. Owned by the export menu; main thread; the
+// outside. Written in the program's XML form without declaration, to the
+// file a block at a time as it is made: the head first (the titles for its
+// keywords gathered before, its fonts guessed and checked after), then the
+// body with the picture drawn in its place. Owned by the export menu; main thread; the
 // canvas's zoom and scroll are changed for the picture and restored. Fails
 // (false) for a refused target or a failed write, leaving the old file as
 // it was; a dead editor only drops the outline.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,7 +24,9 @@ class RGUIControl;
 class RGUIPanel;
 class RGUIVevoMapNode;
 class RSvgDocument;
+class RXMLFileSink;
 class RXMLOut;
+class RXMLStreamOut;
 class RXMLTag;
 
 class RHtmlWriter {
@@ -55,24 +60,31 @@ class RHtmlWriter {
  private:
   // What one page collects while its outline is written.
   struct Page {
+    // The titles, gathered while writing unless the page had them first.
     std::u16string keywords;
+    bool collectKeywords = true;
     std::set<std::u16string> fonts;
     // The notes option, read once a page rather than once a node.
     bool includeNotes = false;
     // Whether the page shows the map picture, and once its place is
     // written (into the first node's element after its second child, or
-    // after the outline): the page's text, where in it the picture goes
-    // (`pictureAt`, right after `pictureOpen`, its "div" start tag).
+    // after the outline); `drawPicture` draws it there, into the page's
+    // file (false when that failed).
     bool wantPicture = false;
     bool placed = false;
-    std::string* output = nullptr;
-    size_t pictureAt = 0;
-    std::string pictureOpen;
+    std::function<bool(RXMLStreamOut&)> drawPicture;
+    // The page's file, which the text goes to a block at a time as it is
+    // made (null: the output is kept whole), and whether a write failed.
+    RXMLFileSink* sink = nullptr;
+    bool failed = false;
   };
   static void WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, bool first);
   static void WriteContent(RXMLOut& out, RGUIControl* content, Page& page, bool& added);
-  // The picture's "div" (id "container") with the style, empty: the
-  // picture is drawn into it as the file is written (Write).
+  // The text made so far to the page's file once a block is full (always
+  // with `now`).
+  static void FlushPage(RXMLOut& out, Page& page, bool now);
+  // The picture's "div" (id "container") with the style, and the picture
+  // drawn into it.
   static void PlacePicture(RXMLOut& out, Page& page, const char16_t* style);
   // The head element: the fixed CSS, the pan-and-zoom script with a
   // picture, the metas, the @font-face rules of `fonts` when fonts are

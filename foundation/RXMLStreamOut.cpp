@@ -377,7 +377,7 @@ void RXMLStreamOut::Begin(std::u16string_view name) {
   frame.text.Clear();
   frame.textWritten = false;
   frame.textEndsLine = false;
-  frame.tagStart = m_out.size();
+  frame.tagStart = m_released + m_out.size();
   frame.headEnd = 0;
   frame.sealed = false;
   frame.stale = false;
@@ -599,7 +599,7 @@ void RXMLStreamOut::Seal(Frame& frame) {
   if (frame.sealed) return;
   // Nothing was written since the element began.
   WriteHead(frame, true, m_out);
-  frame.headEnd = m_out.size();
+  frame.headEnd = m_released + m_out.size();
   frame.sealed = true;
 }
 
@@ -608,14 +608,22 @@ void RXMLStreamOut::End() {
   Frame& frame = *m_top;
   if (!frame.sealed) {
     WriteHead(frame, false, m_out);
-  } else if (m_out.size() == frame.headEnd) {
+  } else if (m_released + m_out.size() == frame.headEnd) {
     // Its children were all dropped: no line break before them.
-    m_out.resize(frame.tagStart);
-    WriteHead(frame, false, m_out);
+    if (frame.tagStart < m_released) {
+      m_failed = true;
+    } else {
+      m_out.resize(frame.tagStart - m_released);
+      WriteHead(frame, false, m_out);
+    }
   } else if (frame.stale) {
-    std::string head;
-    WriteHead(frame, true, head);
-    m_out.replace(frame.tagStart, frame.headEnd - frame.tagStart, head);
+    if (frame.tagStart < m_released) {
+      m_failed = true;
+    } else {
+      std::string head;
+      WriteHead(frame, true, head);
+      m_out.replace(frame.tagStart - m_released, frame.headEnd - frame.tagStart, head);
+    }
   }
   m_out += m_elements[frame.element].closing;
   --m_depth;
@@ -642,16 +650,24 @@ void RXMLStreamOut::AddMarkup(std::string_view utf8) {
 }
 
 size_t RXMLStreamOut::Mark() const {
-  if (m_depth == 0) return m_out.size();
+  const size_t end = m_released + m_out.size();
+  if (m_depth == 0) return end;
   const Frame& frame = m_frames[m_depth - 1];
-  return frame.sealed ? m_out.size() - frame.headEnd : 0;
+  return frame.sealed ? end - frame.headEnd : 0;
 }
 
 void RXMLStreamOut::DropSince(size_t mark) {
-  if (m_depth == 0) {
-    if (mark < m_out.size()) m_out.resize(mark);
+  const size_t end = m_released + m_out.size();
+  size_t to = mark;
+  if (m_depth > 0) {
+    const Frame& frame = m_frames[m_depth - 1];
+    if (!frame.sealed) return;
+    to = frame.headEnd + mark;
+  }
+  if (to >= end) return;
+  if (to < m_released) {
+    m_failed = true;
     return;
   }
-  const Frame& frame = m_frames[m_depth - 1];
-  if (frame.sealed && frame.headEnd + mark < m_out.size()) m_out.resize(frame.headEnd + mark);
+  m_out.resize(to - m_released);
 }

@@ -52,6 +52,12 @@ class RXMLStreamOut : public RXMLOut {
   void AddMarkup(std::string_view utf8);
   size_t Mark() const override;
   void DropSince(size_t mark) override;
+  // The first `count` bytes of the output are about to be taken from its
+  // front (written to a file), so that a long document is held a block at
+  // a time: positions count on from there. A start tag among them is final;
+  // changing it (an attribute or text set after its first child) or cutting
+  // back into them makes Failed() true.
+  void Release(size_t count) { m_released += count; }
 
   void SetAttributeBool(std::u16string_view name, bool value) override;
   void SetAttributeInt(std::u16string_view name, int value) override;
@@ -180,7 +186,8 @@ class RXMLStreamOut : public RXMLOut {
     bool textWritten = false;
     bool textEndsLine = false;
     // Where the start tag stands in the output once written (`sealed`),
-    // and where it ends; `stale` when attributes or the text changed after.
+    // and where it ends, counted with the released bytes; `stale` when
+    // attributes or the text changed after.
     size_t tagStart = 0;
     size_t headEnd = 0;
     bool sealed = false;
@@ -243,5 +250,8 @@ class RXMLStreamOut : public RXMLOut {
   std::vector<Layout> m_layouts;
   // Escaped text on its way to a frame's values.
   std::string m_escaped;
+  // Bytes taken from the output's front (Release): a frame's positions
+  // count from the output's first byte ever, the output holds what follows.
+  size_t m_released = 0;
   bool m_failed = false;
 };

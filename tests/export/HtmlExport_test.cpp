@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <utility>
+
 #include "ExportTestSupport.h"
 #include "export/RHtmlWriter.h"
 #include "foundation/RXMLStreamOut.h"
@@ -43,6 +45,18 @@ class HtmlExportTest : public ExportTest {
     SetOption(F::kHtml, F::kEmbedFontsOption, fonts);
     EXPECT_TRUE(ExportAs(F::kHtml, Target(name)));
     return TestEnv::ReadBytes(Target(name));
+  }
+  // The page with the picture (output type 4) written first with the
+  // fonts guessed wrong (the canvas's last picture unknown, the page last
+  // written from another canvas), then again with them guessed right.
+  std::pair<std::string, std::string> GuessedAndKnownPages(bool embed) {
+    RGUIPanel* const canvas = menu->pCanvas;
+    RGUIPanel other(true);
+    menu->pCanvas = &other;
+    Page(2, true, embed);
+    menu->pCanvas = canvas;
+    std::string guessed = Page(4, true, embed);
+    return {std::move(guessed), Page(4, true, embed)};
   }
   // The editor's HTML of a title as the page writes it.
   std::string TitleHtml(RGUIVevoMapNode* node) {
@@ -308,13 +322,7 @@ TEST_F(HtmlExportTest, ThePageIsTheSameWhetherThePicturesFontsWereGuessedOrNot) 
   for (const bool embed : {true, false}) {
     SCOPED_TRACE(embed);
     // A canvas whose picture was not drawn before: guessed from the outline.
-    RGUIPanel* const canvas = menu->pCanvas;
-    RGUIPanel other(true);
-    menu->pCanvas = &other;
-    Page(2, true, embed);
-    menu->pCanvas = canvas;
-    const std::string guessed = Page(4, true, embed);
-    const std::string known = Page(4, true, embed);
+    const auto [guessed, known] = GuessedAndKnownPages(embed);
     const size_t svg = guessed.find("<svg ");
     ASSERT_NE(svg, std::string::npos);
     // The outline's texts name an embedded font, the picture none.
@@ -323,6 +331,76 @@ TEST_F(HtmlExportTest, ThePageIsTheSameWhetherThePicturesFontsWereGuessedOrNot) 
     EXPECT_EQ(Count(guessed, "@font-face"), embed ? 1u : 0u);
     EXPECT_TRUE(guessed == known);
   }
+}
+
+// A page many times the block it goes to its file in holds the outline as
+// one tree of tags writes it and every title in its keywords; its heads
+// guessed wrong (a second file, the body copied in) or right give the same
+// page.
+TEST_F(HtmlExportTest, APageOfManyBlocksIsTheOutlineTheTagTreeWrites) {
+  RGUIVevoMapNode* top = Titled(u"Top & <first>");
+  RGUIVevoMapNode* parent = top;
+  // Some blocks' worth (64 KB each).
+  const std::u16string words = u" with a title of some length <b> & more" + std::u16string(300, u'x');
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string title = u"Node \"" + RStringUtils::ToUTF16(std::to_string(i)) + u"\"" + words;
+    RGUIVevoMapNode* node = Titled(title, i % 7 == 0 ? top : parent);
+    if (i % 5 == 0) parent = node;
+  }
+  const std::string page = Page(3);
+  EXPECT_GT(page.size(), 128u * 1024);
+  std::u16string keywords;
+  std::set<std::u16string> fonts;
+  std::unique_ptr<RXMLTag> outline(menu->ExportHtmlOutline(top, keywords, nullptr, fonts));
+  ASSERT_NE(outline, nullptr);
+  std::string expected;
+  RXMLStreamOut writer(expected, RHtmlWriter::kEscapeList);
+  writer.AddTag(*outline);
+  RXMLTag meta(u"meta");
+  meta.SetAttribute(u"name", u"keywords");
+  meta.SetAttribute(u"content", keywords);
+  writer.AddTag(meta);
+  const size_t metaAt = expected.find("<meta");
+  ASSERT_NE(metaAt, std::string::npos);
+  EXPECT_NE(page.find(expected.substr(0, metaAt)), std::string::npos);
+  EXPECT_NE(page.find(expected.substr(metaAt)), std::string::npos);
+  // The fonts embedded: both heads depend on the guess.
+  const auto [guessed, known] = GuessedAndKnownPages(true);
+  EXPECT_GT(guessed.size(), 128u * 1024);
+  EXPECT_TRUE(guessed == known);
+}
+
+// A zoomed, scrolled canvas is drawn at zoom 1 from its top left in the
+// middle of the outline (the picture follows the first node's title) and
+// given back: the outline around the picture is the one a canvas at rest
+// gives, and the canvas keeps its zoom and scroll.
+TEST_F(HtmlExportTest, TheOutlineAroundAZoomedCanvasPictureIsTheOneAtRest) {
+  RGUIVevoMapNode* top = Titled(u"Top");
+  for (int i = 0; i < 6; ++i) Titled(u"Sub " + RStringUtils::ToUTF16(std::to_string(i)), top);
+  // The page without its picture.
+  const auto outline = [](std::string page) {
+    const size_t from = page.find("<div id=\"container\"");
+    const size_t svgEnd = page.find("</svg>", from);
+    const size_t to = page.find("</div>", svgEnd);
+    if (from == std::string::npos || svgEnd == std::string::npos || to == std::string::npos)
+      return std::string();
+    return page.erase(from, to - from);
+  };
+  const std::string atRest = outline(Page(4));
+  ASSERT_FALSE(atRest.empty());
+  RGUIPanel* const canvas = menu->pCanvas;
+  canvas->SetZoomEnabled(true);
+  canvas->SetZoom(1.5f);
+  canvas->Update();
+  canvas->SetScrollPositionImmediate(30, 20);
+  canvas->Update();
+  const float zoom = canvas->GetZoomValue();
+  const RPointF scroll = canvas->GetScrollPosition();
+  ASSERT_FALSE(zoom == 1.0f && canvas->IsScrolledToTopLeft());
+  EXPECT_EQ(outline(Page(4)), atRest);
+  EXPECT_EQ(canvas->GetZoomValue(), zoom);
+  EXPECT_EQ(canvas->GetScrollPosition().x, scroll.x);
+  EXPECT_EQ(canvas->GetScrollPosition().y, scroll.y);
 }
 
 TEST_F(HtmlExportTest, DeadEditorStillWritesThePage) {

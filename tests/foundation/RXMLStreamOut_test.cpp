@@ -1,7 +1,9 @@
 // Writing an XML file element by element without tags: texts escape as the
 // whole-document writer escapes them wherever the characters to escape
 // fall; a file written a block at a time that the disk refuses half way
-// keeps the old file; a large file that is replaced is let go.
+// keeps the old file; a large file that is replaced is let go; text taken
+// from the front of the output as it is made leaves the rest as written
+// whole.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLOut.h"
+#include "foundation/RXMLStreamOut.h"
 #include "foundation/RXMLStreamWriter.h"
 #include "foundation/RXMLTag.h"
 #include "foundation/RXMLTagOut.h"
@@ -61,6 +65,76 @@ std::vector<std::u16string> EscapeCases() {
   cases.push_back(std::u16string(40, u'~'));
   cases.push_back(u"");
   return cases;
+}
+
+// A writer that hands its file the text made so far, a block at a time,
+// writes the bytes a writer keeping the whole text writes, wherever the
+// text is taken; what would change a start tag or cut back into text
+// already taken fails instead of writing wrong bytes.
+TEST(RXMLStreamOutTest, TextTakenFromTheFrontAsItIsMadeReadsAsWrittenWhole) {
+  // Each step, then (with `take`) the text made so far handed on.
+  const auto write = [](RXMLStreamOut& out, const std::function<void()>& take) {
+    out.Begin(u"body");
+    out.SetAttribute(u"id", u"b");
+    take();
+    for (int i = 0; i < 6; ++i) {
+      out.Begin(u"div");
+      out.SetAttributeInt(u"n", i);
+      take();
+      WriteText(out, u"x<" + U16(std::to_string(i)));
+      take();
+      // Late attributes and dropped children of an element begun after the
+      // last take rewrite text still held.
+      out.Begin(u"p");
+      out.Begin(u"q");
+      out.End();
+      out.SetAttribute(u"late", u"1");
+      const size_t mark = out.Mark();
+      out.Begin(u"dropped");
+      out.End();
+      out.DropSince(mark);
+      out.End();
+      out.End();
+      take();
+    }
+    out.End();
+  };
+  std::string whole;
+  RXMLStreamOut wholeOut(whole);
+  write(wholeOut, [] {});
+  ASSERT_FALSE(wholeOut.Failed());
+  for (const size_t keep : {0u, 1u, 7u}) {
+    SCOPED_TRACE(keep);
+    std::string taken;
+    std::string held;
+    RXMLStreamOut out(held);
+    // All but the last `keep` bytes.
+    write(out, [&] {
+      const size_t count = held.size() > keep ? held.size() - keep : 0;
+      out.Release(count);
+      taken.append(held, 0, count);
+      held.erase(0, count);
+    });
+    EXPECT_FALSE(out.Failed());
+    EXPECT_EQ(taken + held, whole);
+  }
+  // A start tag already taken stays as it was: changing it fails.
+  const auto failsAfterTaking = [](const std::function<void(RXMLStreamOut&)>& change) {
+    std::string held;
+    RXMLStreamOut out(held);
+    out.Begin(u"a");
+    out.Begin(u"b");
+    out.End();
+    out.Release(held.size());
+    held.clear();
+    change(out);
+    out.End();
+    return out.Failed();
+  };
+  EXPECT_FALSE(failsAfterTaking([](RXMLStreamOut& out) { out.Begin(u"d"); out.End(); }));
+  EXPECT_TRUE(failsAfterTaking([](RXMLStreamOut& out) { out.SetAttribute(u"late", u"1"); }));
+  EXPECT_TRUE(failsAfterTaking([](RXMLStreamOut& out) { out.SetValue(u"late"); }));
+  EXPECT_TRUE(failsAfterTaking([](RXMLStreamOut& out) { out.DropSince(0); }));
 }
 
 TEST(RXMLStreamOutTest, TextsEscapeAsInTheWholeDocumentWherever) {
