@@ -280,6 +280,7 @@
 #include "BenchMaps.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "render/RGLCaps.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapXml.h"
@@ -379,6 +380,10 @@ std::u16string ShapePath(const std::string& shape, int count) {
 // it, byte for byte).
 void ReadContent(benchmark::State& state, const std::u16string& path, int count,
                  const std::string& name) {
+  // The program draws with framebuffers, where each title read queues its
+  // picture until it is drawn: the read here does the same work.
+  const float level = RGLCaps::GetFeatureLevel();
+  RGLCaps::SetFeatureLevel(std::max(level, 3.0f));
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
   const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
       state, "ReadMapContent failed",
@@ -406,6 +411,7 @@ void ReadContent(benchmark::State& state, const std::u16string& path, int count,
   DrainDeletions();
   delete editor;
   DrainDeletions();
+  RGLCaps::SetFeatureLevel(level);
   if (!run.ok) return;
   if (!titled) state.SkipWithError("the read made no title text box");
   const double passes = static_cast<double>(state.iterations());
