@@ -261,6 +261,17 @@
 // within the noise. The map read and written back is byte for byte that
 // of before (1,000 and 10,000 nodes, stacked 10,000 and 50,000, varied
 // 10,000).
+// The read of typed titles (growing, as a user's), December: 26 us a
+// node here at 10,000 and 50,000 nodes (load 4-7), not the 12 of the old
+// maps' bare titles; the launch reads the same files. No title is laid out
+// by the read (the first map frame lays out each once). The launch's job
+// thread, on a core 90 % of its read, costs about 1.1 times this bench's:
+// page faults of a fresh heap (11 % of its samples at 50,000 nodes) and
+// its thread's heap growing (mprotect, 3.5 %), which the bench's reads,
+// on memory the read before freed, never pay; and each title's picture
+// request, which the bench skipped without the program's drawing level
+// (now set for its reads): three searches of the queue of every title
+// read so far, now one (the request 3.8 -> 2.8 % of the job thread).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
