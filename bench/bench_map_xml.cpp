@@ -262,8 +262,8 @@
 // of before (1,000 and 10,000 nodes, stacked 10,000 and 50,000, varied
 // 10,000).
 // The read of typed titles (growing, as a user's), December: 26 us a
-// node here at 10,000 and 50,000 nodes (load 4-7), not the 12 of the old
-// maps' bare titles; the launch reads the same files. No title is laid out
+// node here at 10,000 and 50,000 nodes, the pile 24 us at 50,000 (load
+// 5-7), not the 12 us noted before; the launch reads files of this shape. No title is laid out
 // by the read (the first map frame lays out each once). The launch's job
 // thread, on a core 90 % of its read, costs about 1.1 times this bench's:
 // page faults of a fresh heap (11 % of its samples at 50,000 nodes) and
