@@ -261,6 +261,17 @@
 // within the noise. The map read and written back is byte for byte that
 // of before (1,000 and 10,000 nodes, stacked 10,000 and 50,000, varied
 // 10,000).
+// The read of typed titles (growing, as a user's), December: 26 us a
+// node here at 10,000 and 50,000 nodes, the pile 24 us at 50,000 (load
+// 5-7), not the 12 us noted before; the launch reads files of this shape. No title is laid out
+// by the read (the first map frame lays out each once). The launch's job
+// thread, on a core 90 % of its read, costs about 1.1 times this bench's:
+// page faults of a fresh heap (11 % of its samples at 50,000 nodes) and
+// its thread's heap growing (mprotect, 3.5 %), which the bench's reads,
+// on memory the read before freed, never pay; and each title's picture
+// request, which the bench skipped without the program's drawing level
+// (now set for its reads): three searches of the queue of every title
+// read so far, now one (the request 3.8 -> 2.8 % of the job thread).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -280,6 +291,7 @@
 #include "BenchMaps.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "render/RGLCaps.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapXml.h"
@@ -379,6 +391,10 @@ std::u16string ShapePath(const std::string& shape, int count) {
 // it, byte for byte).
 void ReadContent(benchmark::State& state, const std::u16string& path, int count,
                  const std::string& name) {
+  // The program draws with framebuffers, where each title read queues its
+  // picture until it is drawn: the read here does the same work.
+  const float level = RGLCaps::GetFeatureLevel();
+  RGLCaps::SetFeatureLevel(std::max(level, 3.0f));
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
   const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
       state, "ReadMapContent failed",
@@ -406,6 +422,7 @@ void ReadContent(benchmark::State& state, const std::u16string& path, int count,
   DrainDeletions();
   delete editor;
   DrainDeletions();
+  RGLCaps::SetFeatureLevel(level);
   if (!run.ok) return;
   if (!titled) state.SkipWithError("the read made no title text box");
   const double passes = static_cast<double>(state.iterations());

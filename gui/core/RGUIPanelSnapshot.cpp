@@ -118,7 +118,14 @@ void RGUIPanel::RequestSnapshot(float scale, int64_t delayMs) {
 
 void RGUIPanel::QueueSnapshot(float scale, int64_t delayMs) {
   RMutexLock lock(GetAppLock());
-  PendingSnapshots()[this] = scale;
+  // A map being read queues each title it makes, mostly at rising
+  // addresses: one past the last goes in at the end, without a search.
+  std::map<RGUIPanel*, float>& pending = PendingSnapshots();
+  if (!pending.empty() && pending.rbegin()->first < this) {
+    pending.emplace_hint(pending.end(), this, scale);
+  } else {
+    pending[this] = scale;
+  }
   RGUIPanelSnapshot& snapshot = MutableSnapshot();
   snapshot.bSnapshotPending = true;
   snapshot.tSnapshotRequest = Now();
@@ -138,11 +145,14 @@ void RGUIPanel::DropSnapshot() {
   // The texture and the whole record go; a later request makes them anew.
   fSnapshotScaleOnReturn = 0;
   bSnapshotNoted = false;
-  if (RGUIPanelSnapshot* snapshot = Snapshot()) {
-    snapshot->sprSnapshot.SetImage(nullptr);
-    delete snapshot->pSnapshotBitmap;
-    pSnapshot.reset();
-  }
+  RGUIPanelSnapshot* snapshot = Snapshot();
+  // Only a panel holding a record stands in the queue (QueueSnapshot makes
+  // both, this drops both): one without needs no look-up among the queued,
+  // which a map being read makes for every title it loads.
+  if (!snapshot) return;
+  snapshot->sprSnapshot.SetImage(nullptr);
+  delete snapshot->pSnapshotBitmap;
+  pSnapshot.reset();
   RMutexLock lock(GetAppLock());
   PendingSnapshots().erase(this);
 }

@@ -5,6 +5,7 @@
 // way out (done, cancel, refused start, quitting).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,32 @@ TEST_F(PanelSnapshotTest, RequestsEnterThePendingRegistryOnlyFromFeatureLevel29)
   panels.pop_back();
   delete gone;
   EXPECT_EQ(GetPendingSnapshotCount(), 0);
+}
+
+// A map read queues its titles mostly at rising addresses (each then goes in
+// at the queue's end): in either order each stands once, the lowest is
+// served first, and each leaves with its drop; a drop of a panel that never
+// queued leaves the others.
+TEST_F(PanelSnapshotTest, PanelsQueuedInAnyOrderStandOnceAndAreServedLowestFirst) {
+  for (const bool rising : {true, false}) {
+    SCOPED_TRACE(rising ? "rising addresses" : "falling addresses");
+    std::vector<RGUIPanel*> made;
+    for (int i = 0; i < 5; ++i) made.push_back(NewPanel());
+    std::sort(made.begin(), made.end());
+    if (!rising) std::reverse(made.begin(), made.end());
+    for (RGUIPanel* panel : made) panel->RequestSnapshot(1, 500);
+    made.front()->RequestSnapshot(1, 500);  // again: replaced, not added
+    EXPECT_EQ(GetPendingSnapshotCount(), 5);
+    NewPanel()->DropSnapshot();
+    EXPECT_EQ(GetPendingSnapshotCount(), 5);
+    std::sort(made.begin(), made.end());
+    for (size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(GetFirstPendingSnapshotPanel(), made[i]);
+      made[i]->DropSnapshot();
+      EXPECT_FALSE(made[i]->IsSnapshotPending());
+      EXPECT_EQ(GetPendingSnapshotCount(), static_cast<int>(made.size() - i - 1));
+    }
+  }
 }
 
 TEST_F(PanelSnapshotTest, ARequestWithoutDelayFromAPanelNotInViewHoldsNoRecordOrEntry) {
