@@ -236,19 +236,32 @@ bool RGUIProcessDialog::Tick() {
         sr.bottom != rLastScreen.bottom || sr.right != rLastScreen.right) {
       Invalidate();
     }
-    RInput::MarkActivity();
+    // The loop keeps its active pace while the dialog is up, but a frame
+    // is drawn only for a change it shows: a job that reports nothing new
+    // (a long read between two percent steps) asks for no frame, each of
+    // which draws the whole screen under the backdrop.
+    RInput::KeepActivePace();
+    bool shown = false;
 
     const std::u16string title = RProcessInterface::GetTitle(key);
-    if (title != txtTitle.GetText()) txtTitle.SetText(title);
+    if (title != txtTitle.GetText()) {
+      txtTitle.SetText(title);
+      shown = true;
+    }
     if (!bCancelAsked) {
       const std::u16string message = RProcessInterface::GetMessage(key);
-      if (message != txtMessage.GetText()) txtMessage.SetText(message);
+      if (message != txtMessage.GetText()) {
+        txtMessage.SetText(message);
+        shown = true;
+      }
     }
     const int32_t progress = RProcessInterface::GetProgress(key);
     if (pBar && IsControlAlive(pBar) && static_cast<float>(progress) != pBar->fVal) {
       pBar->fVal = static_cast<float>(progress);
       pBar->Invalidate();
+      shown = true;
     }
+    if (shown) RFrameDamage::Mark();
     // The busy indicator and the bar trade places as the job's flag changes.
     if (pBusy && IsControlAlive(pBusy) &&
         pBusy->bVisible != RProcessInterface::IsIndeterminate(key)) {

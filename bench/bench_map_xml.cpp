@@ -6,7 +6,9 @@
 // grow linearly and stream: the peak above the map stays small whatever
 // the map's size. The heap is counted by this program's operator new.
 // The read also of BuildStacked's pile (10,000 to 200,000 nodes, the
-// launch's 200,000-node map) and BuildVaried's map (10,000 nodes).
+// launch's 200,000-node map) and BuildVaried's map (10,000 nodes); and the
+// write of the pile as read (BM_WriteReadStacked: the copy the launch
+// writes after its repaired read, less the map's first layout).
 //
 // The read's parsing side (file bytes to the element handed to a node's
 // reader), December. Callgrind, ReadMapContent of 1,000 nodes: 141.0 M
@@ -456,6 +458,34 @@ void ReadShape(benchmark::State& state, const std::string& shape) {
 
 void BM_ReadStacked(benchmark::State& state) { ReadShape(state, "Stacked"); }
 
+// The copy the launch writes after the pile's repaired read: the pile read
+// from its file as the open job reads it, then written whole.
+void BM_WriteReadStacked(benchmark::State& state) {
+  SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  const std::u16string path = ShapePath("Stacked", count);
+  auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
+  editor->SetLoading(true);
+  if (path.empty() || !ReadMapContent(editor, path, nullptr, false)) {
+    state.SkipWithError("the pile was not read");
+  } else {
+    const std::u16string copy =
+        BenchFolder() + u"/Stacked_copy_" + RStringUtils::ToUTF16(std::to_string(count)) + u".xml";
+    const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
+        state, "WriteMapContent failed", [&] { return WriteMapContent(editor, copy, nullptr); });
+    if (run.ok) {
+      const double passes = static_cast<double>(state.iterations());
+      state.counters["us_per_node"] = run.wallSeconds * 1e6 / passes / count;
+      state.counters["cpu_ms"] = run.cpuSeconds * 1e3 / passes;
+      state.counters["peak_above_map_MB"] = static_cast<double>(run.peakAbove) / (1 << 20);
+    }
+  }
+  editor->RemoveAllNodes();
+  DrainDeletions();
+  delete editor;
+  DrainDeletions();
+}
+
 void BM_ReadVaried(benchmark::State& state) { ReadShape(state, "Varied"); }
 
 BENCHMARK(BM_WriteContent)
@@ -481,6 +511,14 @@ BENCHMARK(BM_ReadVaried)
     ->Arg(10000)
     ->UseManualTime()
     ->Iterations(3)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReadStacked)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Repetitions(3)
     ->ComputeStatistics("min", Minimum)
     ->Unit(benchmark::kMillisecond);

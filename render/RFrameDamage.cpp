@@ -15,6 +15,8 @@ std::atomic<bool> g_layerMarked{true};
 std::atomic<int64_t> g_layerRequest{0};
 // Set on the main thread while it draws the overlay.
 thread_local bool t_overlay = false;
+// Set on a thread whose changes no frame shows (UnseenScope).
+thread_local bool t_unseen = false;
 
 // The earliest request wins.
 void Request(std::atomic<int64_t>& slot, int64_t clock) {
@@ -37,13 +39,17 @@ bool TakeDue(std::atomic<int64_t>& slot, int64_t now) {
 }  // namespace
 
 void RFrameDamage::Mark() {
+  if (t_unseen) return;
   g_marked.store(true, std::memory_order_relaxed);
   if (!t_overlay) g_layerMarked.store(true, std::memory_order_relaxed);
 }
 
-void RFrameDamage::MarkOverLayer() { g_marked.store(true, std::memory_order_relaxed); }
+void RFrameDamage::MarkOverLayer() {
+  if (!t_unseen) g_marked.store(true, std::memory_order_relaxed);
+}
 
 void RFrameDamage::MarkAt(int64_t clock) {
+  if (t_unseen) return;
   if (clock <= 0) clock = 1;
   Request(g_request, clock);
   if (!t_overlay) Request(g_layerRequest, clock);
@@ -73,6 +79,10 @@ void RFrameDamage::EndOverlay() { t_overlay = false; }
 RFrameDamage::OverlayScope::OverlayScope() : m_was(t_overlay) { t_overlay = true; }
 
 RFrameDamage::OverlayScope::~OverlayScope() { t_overlay = m_was; }
+
+RFrameDamage::UnseenScope::UnseenScope() : m_was(t_unseen) { t_unseen = true; }
+
+RFrameDamage::UnseenScope::~UnseenScope() { t_unseen = m_was; }
 
 bool RFrameDamage::IsMarked() { return g_marked.load(); }
 

@@ -15,7 +15,8 @@
 // requests made while the main thread draws over that layer (the overlay:
 // buttons fading over the map) change only the overlay; every other one
 // also marks the layer (TakeLayerChange).
-// Marks may come from any thread (atomics, no lock). Take and the drawing
+// Marks may come from any thread (atomics, no lock); a thread inside an
+// UnseenScope makes none. Take and the drawing
 // scopes belong to the main thread. Nothing here fails.
 #include <cstdint>
 
@@ -61,6 +62,21 @@ class RFrameDamage {
     ~OverlayScope();
     OverlayScope(const OverlayScope&) = delete;
     OverlayScope& operator=(const OverlayScope&) = delete;
+
+   private:
+    bool m_was;
+  };
+
+  // Marks and requests made by this thread inside it ask for no frame: a
+  // job building controls that no frame shows yet (a map read while its
+  // editor is loading, which draws none of it) would otherwise ask for a
+  // frame with nearly every control it makes.
+  class UnseenScope {
+   public:
+    UnseenScope();
+    ~UnseenScope();
+    UnseenScope(const UnseenScope&) = delete;
+    UnseenScope& operator=(const UnseenScope&) = delete;
 
    private:
     bool m_was;

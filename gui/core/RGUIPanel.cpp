@@ -200,14 +200,17 @@ bool RGUIPanel::BackgroundFades() const { return pBackground ? pBackground->bFad
 
 bool RGUIPanel::BackgroundDrawn() const { return pBackground && pBackground->IsDrawn(); }
 
+// A resting background answers what a plain sprite made from its record
+// would (RSprite's own answers), without making one: every title box of a
+// map is asked at each write.
 std::u16string RGUIPanel::BackgroundGroupName() const {
-  return pBackground ? pBackground->GetAnimationGroupName()
-                     : SpriteAtRest(restingBackground)->GetAnimationGroupName();
+  if (pBackground) return pBackground->GetAnimationGroupName();
+  return restingBackground.group ? restingBackground.group->name : std::u16string();
 }
 
 std::u16string RGUIPanel::BackgroundAnimationName() const {
-  return pBackground ? pBackground->GetAnimationName()
-                     : SpriteAtRest(restingBackground)->GetAnimationName();
+  if (pBackground) return pBackground->GetAnimationName();
+  return restingBackground.animation ? restingBackground.animation->name : std::u16string();
 }
 
 bool RGUIPanel::BackgroundHasAnimation() const {

@@ -102,6 +102,8 @@ void RInput::MarkActivity() {
   RFrameDamage::Mark();
 }
 
+void RInput::KeepActivePace() { g_lastActivity.store(RAppClock::GetFrameTime()); }
+
 int64_t RInput::GetLastActivity() { return g_lastActivity.load(); }
 
 // ---- Posts. Each describes its message; QueueMessage copies what it

@@ -183,6 +183,10 @@ class RInput {
   static bool PushInputEvent(const RInputEvent& event);
   // Records the application clock as the last visible activity.
   static void MarkActivity();
+  // Records it without asking for a frame: the loop keeps its active pace
+  // for a control that watches something every step (a job's progress)
+  // and asks for frames itself when what it shows changes.
+  static void KeepActivePace();
   static int64_t GetLastActivity();
 
   // Posting, from any thread; dropped before start-up, for id 0 or a target

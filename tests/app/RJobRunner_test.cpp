@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/RGUIProcessDialog.h"
 #include "app/RGUIProcessSlideIn.h"
 #include "app/RMain.h"
+#include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
 #include "gui/core/GuiTestSupport.h"
@@ -24,6 +26,7 @@
 #include "gui/core/RInput.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -293,6 +296,57 @@ TEST_F(RJobRunnerTest, TheDialogMirrorsTheJobAndShowsItsResult) {
   Frame();
   EXPECT_EQ(caller.ids, (std::vector<int>{12}));
   EXPECT_EQ(g_alerts, (std::vector<std::u16string>{u"Failed to load opml xml"}));
+}
+
+// While its job runs the dialog keeps the loop at its active pace, but asks
+// for a frame only when what it shows changed: a job that reports nothing
+// new for a while (a long read between two percent steps) draws nothing.
+TEST_F(RJobRunnerTest, TheDialogAsksForAFrameOnlyWhenWhatItShowsChanged) {
+  Caller caller;
+  Gate gate;
+  std::atomic<RProcessInterface::Key> key{nullptr};
+  RProcessRequest request = Request(&caller, 1, [&](RProcessInterface::Key job, void* arg) {
+    RProcessInterface::SetProgress(job, 10);
+    key.store(job);
+    gate.Body()(job, arg);
+  });
+  ASSERT_TRUE(RJobRunner::Start(request));
+  RGUIProcessDialog* dialog = Dialog();
+  ASSERT_NE(dialog, nullptr);
+  while (!key.load()) std::this_thread::yield();
+  int64_t clock = 5000;
+  // One step at a later frame time; whether it asked for a frame.
+  auto step = [&] {
+    clock += 16;
+    RAppClock::SetFrameTime(clock);
+    RFrameDamage::Take(clock);
+    Frame();
+    dialog->Update();
+    EXPECT_EQ(RInput::GetLastActivity(), clock);
+    return RFrameDamage::Take(clock);
+  };
+  EXPECT_TRUE(step());  // the job's title, message and progress arrive
+  step();               // the layout they asked for
+  for (int i = 0; i < 30; ++i) EXPECT_FALSE(step()) << i;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"progress", [&] { RProcessInterface::SetProgress(key.load(), 11); }},
+      {"title", [&] { RProcessInterface::SetTitle(key.load(), u"Saving Content"); }},
+      {"message", [&] { RProcessInterface::SetMessage(key.load(), u"Writing..."); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_TRUE(step());
+    step();
+    EXPECT_FALSE(step());
+  }
+  gate.open.store(true);
+  ASSERT_TRUE(RJobRunner::WaitForAll());
+  Frame();
+  EXPECT_EQ(caller.ids, (std::vector<int>{11}));
 }
 
 TEST_F(RJobRunnerTest, TheDialogIs400By270And60LowerWithoutCancel) {

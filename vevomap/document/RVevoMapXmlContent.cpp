@@ -19,6 +19,7 @@
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "platform/PlatformFiles.h"
+#include "render/RFrameDamage.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -282,6 +283,10 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   bool rebuilt = false;
   {
     RVevoMapReadContext::Scope scope(&context);
+    // The editor draws none of the nodes while it loads: they ask for
+    // their frame when they are handed over. Each frame meanwhile would
+    // draw the screen again and hold the lock the read takes node by node.
+    RFrameDamage::UnseenScope unseen;
     rebuilt = RebuildNodeTree(reader, editor, job, loaded, context);
   }
   ReachOpenJobStage(OpenJobStage::kBeforeHandOver);

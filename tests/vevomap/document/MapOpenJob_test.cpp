@@ -32,6 +32,7 @@
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/content/RSoundEngine.h"
+#include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "support/ArchiveFixtures.h"
 #include "support/HeapPeak.h"
@@ -904,6 +905,50 @@ TEST_F(MapOpenJobTest, AJobThatEndsAtOnceKeepsThePathItRead) {
     timed = timed || entry.path().filename().string().rfind("Content_", 0) == 0;
   }
   EXPECT_TRUE(timed);
+  editor->SetModified(false);
+  editor->ClearDocument(true);
+}
+
+// Marks the frame damage seen at each stage of an open: whether a content
+// element asked for a frame since the one before, and whether the map's
+// hand-over did.
+struct StageMarks {
+  int elements = 0;
+  int markedElements = 0;
+  bool handOverMarked = false;
+};
+StageMarks g_stageMarks;
+
+void NoteStageMarks(OpenJobStage stage) {
+  constexpr int64_t kLater = int64_t{1} << 40;  // every request is due
+  const bool marked = RFrameDamage::Take(kLater);
+  if (stage == OpenJobStage::kContentElement) {
+    if (marked && g_stageMarks.elements > 0) ++g_stageMarks.markedElements;
+    ++g_stageMarks.elements;
+  } else if (stage == OpenJobStage::kBeforeAutoSave) {
+    g_stageMarks.handOverMarked = marked;
+  }
+}
+
+// The nodes a read makes ask for no frame while their editor loads (it draws
+// none of them, and each frame would draw the whole screen again and hold
+// the lock the read takes node by node); their hand-over asks for the map's
+// first frame.
+TEST_F(MapOpenJobTest, NodesBeingReadAskForNoFrameTheirHandOverDoes) {
+  const std::string map = dir + "/Quiet.nodl";
+  StoredArchive(MakeFolder({{"Header.xml", kHeader},
+                            {"Content.xml", Content(Node(1, 0) + Node(2, 1) + Node(3, 1) +
+                                                    Node(4, 2) + Node(5, 0))}}),
+                map);
+  g_stageMarks = {};
+  SetOpenJobStageHook(&NoteStageMarks);
+  const OpenEnd end = Open(map);
+  SetOpenJobStageHook(nullptr);
+  EXPECT_EQ(end.state, RProcessInterface::kFinished) << N(end.text);
+  EXPECT_EQ(editor->uNodeCount, 5u);
+  EXPECT_EQ(g_stageMarks.elements, 5);
+  EXPECT_EQ(g_stageMarks.markedElements, 0);
+  EXPECT_TRUE(g_stageMarks.handOverMarked);
   editor->SetModified(false);
   editor->ClearDocument(true);
 }
