@@ -98,6 +98,12 @@
 //   title box with its text 1,059 -> 1,116 (the box is 56 B larger; the
 //   128 B record it made at its first layout is what the layout figure
 //   lost), label panel 954 -> 1,011
+// Titles made in the program (this benchmark's, typed ones) counted their
+// inner margins twice when measured, so each held a pair of scroll bars and
+// the panel's side record it never showed; they count them once now
+// (BM_MemoryByComponent/50000, counts, the same in each run; before ->
+// after): total 6,451 -> 3,555 B; built / layout 5,847 / 281 -> 2,825 /
+// 282 B; live table entries a node 7.0 -> 5.0.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -867,27 +867,22 @@ void RGUIEditTextMultiline::Update() {
     PlaceHint(textHeight, mh, mv, hasText);
   }
 
-  auto placeContent = [this] {
-    const float contentHeight = GetContent()->iHeight;
-    float top = 0.0f;
-    if (iHeight > contentHeight && contentAlignV == 2) {
-      top = iHeight - contentHeight;
-    } else if (iHeight > contentHeight && contentAlignV == 1) {
-      top = (iHeight - contentHeight) * 0.5f;
-    } else {
-      GetContent()->SetRawTargetX(kNoTarget);
-      GetContent()->SetRawTargetY(kNoTarget);
-    }
-    if (GetContent()->iRelativeY != top) GetContent()->SetPosition(GetContent()->iRelativeX, top);
-  };
-  placeContent();
+  // A box that grows with its text takes its size from the lines before its
+  // panel measures them: measured first, a content left from an earlier
+  // size (the item's, a shorter text's) would overflow the box and make it
+  // scroll bars it never shows.
+  if (layout.bGrowControlWithText && !IsSingleLineEdit() && GetContent()->IsShown()) {
+    GetContent()->LayoutIfDirty();
+    GetContent()->FitToText(*this);
+  }
+  PlaceContent();
   const float heightBefore = GetContent()->iHeight;
 
   RGUIPanel::Update();
   // The pass above measures the lines; a box placed by their old height
   // (none yet, on a new box) would show them shifted and cut until some
   // later pass, which a box at rest may never get.
-  if (GetContent()->iHeight != heightBefore) placeContent();
+  if (GetContent()->iHeight != heightBefore) PlaceContent();
 
   if (bActivated && !FontDownloadPending()) {
     if (RGUIControl* busy = RTextEditState::GetInstance().GetBusyIndicator()) {
@@ -895,6 +890,21 @@ void RGUIEditTextMultiline::Update() {
       busy->Update();
     }
   }
+}
+
+void RGUIEditTextMultiline::PlaceContent() {
+  RGUITextMultilineContent* content = GetContent();
+  const float contentHeight = content->iHeight;
+  float top = 0.0f;
+  if (iHeight > contentHeight && contentAlignV == 2) {
+    top = iHeight - contentHeight;
+  } else if (iHeight > contentHeight && contentAlignV == 1) {
+    top = (iHeight - contentHeight) * 0.5f;
+  } else {
+    content->SetRawTargetX(kNoTarget);
+    content->SetRawTargetY(kNoTarget);
+  }
+  if (content->iRelativeY != top) content->SetPosition(content->iRelativeX, top);
 }
 
 bool RGUIEditTextMultiline::Tick() {

@@ -120,6 +120,9 @@ class RGUIEditTextMultiline : public RGUIPanel {
   float GetMaximumWidth() const;
   float GetMaximumHeight() const;
   void SetSize(float w, float h) override;
+  // Places the content by its height and the vertical alignment: the layout
+  // pass does, and the content before the box measures it after a resize.
+  void PlaceContent();
   void SetWidth(float w) override;
   void SetHeight(float h) override;
 

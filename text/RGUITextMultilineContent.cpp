@@ -584,54 +584,7 @@ void RGUITextMultilineContent::Update() {
     RGUIControl::Update();
     return;
   }
-  const float b = editor->CanScrollVertically() && editor->GetVBar() &&
-                          editor->GetVBar()->bVisible
-                      ? editor->GetVerticalBarThickness()
-                      : 0.0f;
-  const float mh = editor->fContentMarginX;
-  const float mv = editor->fContentMarginY;
-  float w = layout.GetWidth() + 2.0f * mh;
-  if (editor->IsSingleLineEdit()) w = std::max(w, editor->iWidth);
-  const float h = layout.GetHeight() + 2.0f * mv;
-
-  if (layout.bGrowControlWithText) {
-    const float minW = layout.fMinContentWidth + 2.0f * mh;
-    const float maxW = layout.fWrapWidth + 2.0f * mh;
-    const float minH = layout.fMinHeight + 2.0f * mv;
-    const float maxH = layout.fMaxHeight + 2.0f * mv;
-    const bool outside = editor->iWidth < minW || editor->iWidth > maxW ||
-                         editor->iHeight < minH || editor->iHeight > maxH;
-    const bool outgrown = w > editor->iWidth || h > editor->iHeight;
-    if (outside || outgrown || w != fLastContentWidth || h != fLastContentHeight) {
-      editor->SetRawTargetWidth(kNoTarget);
-      editor->SetRawTargetHeight(kNoTarget);
-      editor->RGUIControl::SetSize(std::min(maxW, std::max(w, minW)),
-                                   std::min(maxH, std::max(h, minH)));
-      if (RGUIControl* grand = editor->GetParent()) grand->Invalidate();
-      UpdateCaretPlacement();
-      editor->SendSizeChanged();
-    }
-  }
-  fLastContentWidth = w;
-  fLastContentHeight = h;
-
-  if (editor->IsSingleLineEdit()) {
-    if (iWidth != w || iHeight != h) {
-      RGUIControl::SetSize(w, h);
-      editor->Invalidate();
-      editor->UpdateContentBounds(true);
-    }
-  } else {
-    const float width = editor->iWidth - b;
-    if (iWidth != width || iHeight != h) {
-      const bool heightChanged = iHeight != h;
-      RGUIControl::SetSize(width, h);
-      if (heightChanged) {
-        editor->Invalidate();
-        editor->UpdateContentBounds(true);
-      }
-    }
-  }
+  FitToText(*editor);
 
   if (editor->bActivated) {
     UpdateCaretPlacement();
@@ -644,6 +597,64 @@ void RGUITextMultilineContent::Update() {
   }
   UpdateVisibleLines();
   RGUIControl::Update();
+}
+
+void RGUITextMultilineContent::FitToText(RGUIEditTextMultiline& editor) {
+  const float b = editor.CanScrollVertically() && editor.GetVBar() && editor.GetVBar()->bVisible
+                      ? editor.GetVerticalBarThickness()
+                      : 0.0f;
+  const float mh = editor.fContentMarginX;
+  const float mv = editor.fContentMarginY;
+  float w = layout.GetWidth() + 2.0f * mh;
+  if (editor.IsSingleLineEdit()) w = std::max(w, editor.iWidth);
+  const float h = layout.GetHeight() + 2.0f * mv;
+
+  if (layout.bGrowControlWithText) {
+    const float minW = layout.fMinContentWidth + 2.0f * mh;
+    const float maxW = layout.fWrapWidth + 2.0f * mh;
+    const float minH = layout.fMinHeight + 2.0f * mv;
+    const float maxH = layout.fMaxHeight + 2.0f * mv;
+    const bool outside = editor.iWidth < minW || editor.iWidth > maxW ||
+                         editor.iHeight < minH || editor.iHeight > maxH;
+    const bool outgrown = w > editor.iWidth || h > editor.iHeight;
+    if (outside || outgrown || w != fLastContentWidth || h != fLastContentHeight) {
+      editor.SetRawTargetWidth(kNoTarget);
+      editor.SetRawTargetHeight(kNoTarget);
+      editor.RGUIControl::SetSize(std::min(maxW, std::max(w, minW)),
+                                  std::min(maxH, std::max(h, minH)));
+      if (RGUIControl* grand = editor.GetParent()) grand->Invalidate();
+      UpdateCaretPlacement();
+      editor.SendSizeChanged();
+    }
+  }
+  fLastContentWidth = w;
+  fLastContentHeight = h;
+
+  if (editor.IsSingleLineEdit()) {
+    if (iWidth != w || iHeight != h) {
+      RGUIControl::SetSize(w, h);
+      editor.Invalidate();
+      editor.UpdateContentBounds(true);
+    }
+  } else {
+    // The lines' own height: the editor's panel adds its margins around its
+    // content when it measures it, and a content that held them too would
+    // be taller than a box grown to fit it, so that the box would keep a
+    // scroll bar and rest scrolled off its top margin.
+    const float width = editor.iWidth - b;
+    const float height = h - 2.0f * mv;
+    if (iWidth != width || iHeight != height) {
+      const bool heightChanged = iHeight != height;
+      RGUIControl::SetSize(width, height);
+      if (heightChanged) {
+        editor.Invalidate();
+        // Measured where it will stand: at its old place a new box's
+        // content would reach past the box and make it a scroll bar.
+        editor.PlaceContent();
+        editor.UpdateContentBounds(true);
+      }
+    }
+  }
 }
 
 bool RGUITextMultilineContent::Tick() {

@@ -127,6 +127,11 @@ class RGUITextMultilineContent : public RGUIControl {
   // Relayouts the layout when it is dirty and marks the content for redraw;
   // true when it laid out.
   bool LayoutIfDirty();
+  // Sizes a box that grows with the text to the laid-out lines and the
+  // content to the box (its lines' height): the layout pass does, and a
+  // growing box before it measures its content, so that no pass measures
+  // a content left from an earlier size.
+  void FitToText(RGUIEditTextMultiline& editor);
   // Marks the whole layout for relayout after its widths or heights were
   // set directly.
   void MarkLayoutDirty();

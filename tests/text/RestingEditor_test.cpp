@@ -482,6 +482,47 @@ TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
   EXPECT_EQ(editor->GetText(), std::u16string(u"A node title of some forty characters more"));
 }
 
+// A title made in the program (inner margins of 2, scrolling allowed, as
+// the map editor makes one) and one read from a file (no inner margins,
+// no scrolling) measure their content once each: at rest neither needs a
+// bar nor keeps the side record, the made one is its margins larger, and
+// each shows its text inset by its margins, centred as its box is.
+TEST_F(RestingEditorTest, AMadeTitleMeasuresItsMarginsOnceAndRestsWithoutBars) {
+  struct Case {
+    const char* name;
+    float margin;
+    bool allowVerticalScroll;
+  };
+  float readWidth = 0;
+  float readHeight = 0;
+  for (const Case& c : {Case{"read", 0, false}, Case{"made", 2, true}}) {
+    SCOPED_TRACE(c.name);
+    StartRun(false, false);
+    editor->SetSizeLimits(true, 6, 50, 801, 20, 801, 500, c.allowVerticalScroll);
+    editor->SetContentMargins(c.margin, c.margin);
+    editor->SetAlignment(1);
+    editor->SetText(u"Item 5.6 plan for the quarterly review");
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(editor->HasScrollBars());
+    EXPECT_FALSE(editor->HasPanelExtras());
+    RGUITextMultilineContent* content = editor->GetContent();
+    const float textWidth = content->layout.GetWidth();
+    const float textHeight = content->layout.GetHeight();
+    EXPECT_EQ(editor->iWidth, textWidth + 2 * c.margin);
+    EXPECT_EQ(editor->iHeight, textHeight + 2 * c.margin);
+    // Where the content's text starts inside the box.
+    EXPECT_EQ(editor->GetContentOffsetX() + content->iRelativeX, c.margin);
+    EXPECT_EQ(editor->GetContentOffsetY() + content->iRelativeY, c.margin);
+    if (c.margin == 0) {
+      readWidth = editor->iWidth;
+      readHeight = editor->iHeight;
+    } else {
+      EXPECT_EQ(editor->iWidth, readWidth + 2 * c.margin);
+      EXPECT_EQ(editor->iHeight, readHeight + 2 * c.margin);
+    }
+  }
+}
+
 // A hint set after layout passes (or emptied, given back and set again) is
 // made hidden and shows, at the next pass, where a box that held it all
 // along shows it; its sprite lives in the side record.

@@ -597,4 +597,28 @@ TEST_F(ContentInsertionTest, SubNodeOnALargeMapUndoesAndRedoesWithARecordOfOneNo
   BenchMaps::DrainDeletions();
 }
 
+// Titles made in the program (as the map's own commands make them) fit
+// their boxes: laid out, none holds scroll bars or the panel's side record,
+// as titles read from a file hold none.
+TEST_F(ContentInsertionTest, MadeTitlesLaidOutHoldNoScrollBars) {
+  BenchMaps::Map map;
+  BenchMaps::Build(map, 40);
+  BenchMaps::LayOut(map);
+  int titles = 0;
+  for (RGUIVevoMapNode* node : map.nodes) {
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      auto* item = dynamic_cast<RGUIVevoMapNodeChild*>(node->GetChild(i));
+      auto* box = item ? dynamic_cast<RGUIEditTextMultiline*>(item->GetContent()) : nullptr;
+      if (!box) continue;
+      ++titles;
+      SCOPED_TRACE(RStringUtils::ToUTF8(box->GetText()));
+      EXPECT_FALSE(box->HasScrollBars());
+      EXPECT_FALSE(box->HasPanelExtras());
+    }
+  }
+  EXPECT_EQ(titles, 40);
+  map.editor->Clear();
+  BenchMaps::DrainDeletions();
+}
+
 }  // namespace

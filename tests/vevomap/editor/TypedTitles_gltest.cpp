@@ -4,7 +4,7 @@
 // on the canvas), and frames run as the program runs them, with the
 // program's snapshot step before each drawing. Each title at rest must
 // look as it does in the same map saved and opened again: its whole text,
-// no scroll bar. The sheets are saved to test-artifacts.
+// in its box's middle, no scroll bar. The sheets are saved to test-artifacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,6 +201,22 @@ class TypedTitlesGlTest : public SheetHarness {
     }
     return right < 0 ? -1e9f : float(right) - (r.left + r.right) / 2;
   }
+  // How far the middle of the title's ink lies below its rectangle's
+  // middle; 1e9 without ink. A box scrolled off its top margin shows its
+  // text high.
+  static float InkDrop(const Picture& p, RGUIEditTextMultiline* title, const RRectF& r) {
+    const RColorRGBA ink = title->GetTextColor();
+    int top = -1;
+    int bottom = -1;
+    for (int y = int(r.top); y < int(r.bottom); ++y) {
+      for (int x = int(r.left); x < int(r.right); ++x) {
+        if (Distance(p.At(x, y), ink) > 60) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    return top < 0 ? 1e9f : (float(top + bottom) - (r.top + r.bottom)) / 2;
+  }
   static bool ShowsBar(RGUIEditTextMultiline* title) {
     return title->HasScrollBars() && title->GetVerticalScrollBar()->bVisible;
   }
@@ -259,11 +275,13 @@ TEST_F(TypedTitlesGlTest, ATypedTitleAtRestLooksAsItDoesInTheReopenedMap) {
       };
       std::vector<Seen> seen;
       std::vector<float> reach;
+      std::vector<float> drop;
       for (RGUIEditTextMultiline* title : Titles(top)) {
         ASSERT_NE(title, nullptr);
         seen.push_back({title->GetText(), title->GetScreenRect(true, false)});
         EXPECT_FALSE(ShowsBar(title)) << RStringUtils::ToUTF8(seen.back().text);
         reach.push_back(InkReach(typed, title, seen.back().rect));
+        drop.push_back(InkDrop(typed, title, seen.back().rect));
       }
       for (int n = first; n <= last; ++n) EXPECT_EQ(seen[size_t(n - first + 1)].text, TitleText(n));
       ASSERT_TRUE(BenchMaps::SaveNodl(editor, path));
@@ -290,6 +308,8 @@ TEST_F(TypedTitlesGlTest, ATypedTitleAtRestLooksAsItDoesInTheReopenedMap) {
         const float readReach = InkReach(reopened, read[i], r);
         EXPECT_GT(readReach, -1e8f);
         EXPECT_NEAR(reach[i], readReach, 2.5f);
+        // Upright too: each shows its text in its box's middle.
+        EXPECT_NEAR(drop[i], InkDrop(reopened, read[i], r), 1.0f);
       }
     }
   }
