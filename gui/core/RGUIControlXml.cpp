@@ -6,6 +6,7 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
 #include "foundation/RXMLTagOut.h"
+#include "foundation/RXMLUnits.h"
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
@@ -37,10 +38,31 @@ float ReadNumber(const std::u16string* text, float fallback) {
   return fallback;
 }
 
+// Four whole numbers in the writer's form joined by single commas, each as
+// RXMLTag::ReadPlainWholeNumber takes it, into `values`; false for any
+// other text (left to the general reading).
+bool ReadPlainWholeRect(std::u16string_view text, float (&values)[4]) {
+  size_t from = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t comma = i < 3 ? text.find(u',', from) : text.size();
+    if (comma == std::u16string_view::npos ||
+        !RXMLTag::ReadPlainWholeNumber(text.substr(from, comma - from), values[i]))
+      return false;
+    from = comma + 1;
+  }
+  return true;
+}
+
 // Exactly four finite numbers joined by ","; anything else (a two-value
 // rectangle, a bad number) gives the default all-zero rectangle.
 RRectF ReadRect(const std::u16string* text) {
   if (!text) return {};
+  // Mostly four whole numbers as the writer gives them ("8,8,8,8" on every
+  // text box): read in place, where the split below allocates its list
+  // three times over and reads each part through the general reader,
+  // which gives the same values for these.
+  if (float plain[4]; ReadPlainWholeRect(*text, plain))
+    return {plain[0], plain[1], plain[2], plain[3]};
   std::vector<std::u16string> parts;
   if (!RStringUtils::Split(*text, u",", parts, false) || parts.size() != 4) return {};
   float values[4];
@@ -74,6 +96,13 @@ struct ControlTexts {
   const std::u16string* resource = nullptr;
 };
 
+// Whether `key` is `name`: eight bytes a step, where the string's own
+// comparison goes a unit at a time, and every attribute of every control
+// read is compared here with a name of its length.
+[[gnu::always_inline]] inline bool Is(const std::u16string& key, std::u16string_view name) {
+  return key.size() == name.size() && RXMLUnits::SameUnits(key.data(), name.data(), name.size());
+}
+
 ControlTexts FindControlTexts(const RXMLTag& tag) {
   ControlTexts texts;
   for (const auto& entry : tag.GetAttributes()) {
@@ -82,54 +111,54 @@ ControlTexts FindControlTexts(const RXMLTag& tag) {
     // Most names are none of these: their length alone tells.
     switch (key.size()) {
       case 6:
-        if (key == u"iWidth"sv) texts.width = value;
+        if (Is(key, u"iWidth"sv)) texts.width = value;
         break;
       case 7:
-        if (key == u"bUseDPI"sv) {
+        if (Is(key, u"bUseDPI"sv)) {
           texts.useDpi = value;
-        } else if (key == u"iHeight"sv) {
+        } else if (Is(key, u"iHeight"sv)) {
           texts.height = value;
         }
         break;
       case 10:
-        if (key == u"iRelativeX"sv) {
+        if (Is(key, u"iRelativeX"sv)) {
           texts.relativeX = value;
-        } else if (key == u"iRelativeY"sv) {
+        } else if (Is(key, u"iRelativeY"sv)) {
           texts.relativeY = value;
         }
         break;
       case 11:
-        if (key == u"sHiddenInfo"sv) {
+        if (Is(key, u"sHiddenInfo"sv)) {
           texts.hiddenInfo = value;
-        } else if (key == u"toggleStyle"sv) {
+        } else if (Is(key, u"toggleStyle"sv)) {
           texts.toggleStyle = value;
         }
         break;
       case 13:
-        if (key == u"contentAlignH"sv) {
+        if (Is(key, u"contentAlignH"sv)) {
           texts.alignH = value;
-        } else if (key == u"contentAlignV"sv) {
+        } else if (Is(key, u"contentAlignV"sv)) {
           texts.alignV = value;
         }
         break;
       case 15:
-        if (key == u"rControlMargins"sv) texts.controlMargins = value;
+        if (Is(key, u"rControlMargins"sv)) texts.controlMargins = value;
         break;
       case 16:
-        if (key == u"sCurrentResource"sv) texts.resource = value;
+        if (Is(key, u"sCurrentResource"sv)) texts.resource = value;
         break;
       case 18:
-        if (key == u"parentRelationship"sv) {
+        if (Is(key, u"parentRelationship"sv)) {
           texts.parentRelationship = value;
-        } else if (key == u"bActivationEnabled"sv) {
+        } else if (Is(key, u"bActivationEnabled"sv)) {
           texts.activationEnabled = value;
         }
         break;
       case 21:
-        if (key == u"rRegisterClickMargins"sv) texts.clickMargins = value;
+        if (Is(key, u"rRegisterClickMargins"sv)) texts.clickMargins = value;
         break;
       case 28:
-        if (key == u"bKeepMouseDownAfterLongPress"sv) texts.keepMouseDown = value;
+        if (Is(key, u"bKeepMouseDownAfterLongPress"sv)) texts.keepMouseDown = value;
         break;
       default:
         break;

@@ -1,6 +1,7 @@
 // The control XML form: the base attributes written and read, the type
 // name table, the registration factory, hostile elements and the nesting
 // bound of nested control elements.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -434,6 +435,126 @@ TEST_F(ControlXmlTest, HostileElementsEndInNullOrDefaults) {
     EXPECT_EQ(control->GetRegisterClickMargins(), RRectF{});
   }
   EXPECT_EQ(RGUIControl::CreateFromXml(nullptr, nullptr, true), nullptr);
+}
+
+// Rectangles in the writer's form (four whole numbers) are read in place,
+// anything else the general way: both give the values the general reader
+// gives, at the edges between them too.
+TEST_F(ControlXmlTest, RectanglesReadTheSameInEitherForm) {
+  struct Case {
+    const char16_t* text;
+    RRectF expected;
+  };
+  const Case cases[] = {
+      {u"8,8,8,8", {8, 8, 8, 8}},
+      {u"-3,0,1234567,-7654321", {-3, 0, 1234567, -7654321}},
+      {u"007,0,10,1", {7, 0, 10, 1}},
+      {u"12345678,1,2,3", {12345678, 1, 2, 3}},
+      {u"4.5,8,4,8", {4.5f, 8, 4, 8}},
+      {u"+4,8,4,8", {4, 8, 4, 8}},
+      {u"4,,4,8", {4, 0, 4, 8}},
+      {u"4,8,4,", {4, 8, 4, 0}},
+      {u"4,8,4,8,", {}},
+      {u"4,8,4,8x", {4, 8, 4, 8}},
+      {u"-,8,4,8", {0, 8, 4, 8}},
+      {u"4,8,4", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(c.text));
+    RXMLTag tag(u"Button");
+    tag.SetAttributeInt(u"ctControlType", 3);
+    tag.SetAttribute(u"rControlMargins", c.text);
+    tag.SetAttribute(u"rRegisterClickMargins", c.text);
+    std::unique_ptr<RGUIControl> control = Load(&tag);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetControlMargins(), c.expected);
+    EXPECT_EQ(control->GetRegisterClickMargins(), c.expected);
+  }
+  // A minus zero stays one.
+  RXMLTag tag(u"Button");
+  tag.SetAttributeInt(u"ctControlType", 3);
+  tag.SetAttribute(u"rControlMargins", u"-0,0,0,0");
+  std::unique_ptr<RGUIControl> control = Load(&tag);
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(std::signbit(control->GetControlMargins().top));
+  EXPECT_FALSE(std::signbit(control->GetControlMargins().left));
+}
+
+// Each base attribute is found by its whole name: a name of the same
+// length that differs in one unit, first, inside or last, is another.
+TEST_F(ControlXmlTest, BaseAttributesAreFoundByTheirWholeNames) {
+  const std::u16string names[] = {u"iWidth",
+                                  u"bUseDPI",
+                                  u"iHeight",
+                                  u"iRelativeX",
+                                  u"iRelativeY",
+                                  u"sHiddenInfo",
+                                  u"toggleStyle",
+                                  u"contentAlignH",
+                                  u"contentAlignV",
+                                  u"rControlMargins",
+                                  u"sCurrentResource",
+                                  u"parentRelationship",
+                                  u"bActivationEnabled",
+                                  u"rRegisterClickMargins",
+                                  u"bKeepMouseDownAfterLongPress"};
+  // What a control holds without any of them.
+  RXMLTag plainTag(u"Button");
+  plainTag.SetAttributeInt(u"ctControlType", 3);
+  std::unique_ptr<RGUIControl> plain = Load(&plainTag);
+  ASSERT_NE(plain, nullptr);
+  for (const std::u16string& name : names) {
+    for (const size_t at : {size_t{0}, name.size() / 2, name.size() - 1}) {
+      std::u16string other = name;
+      other[at] = other[at] == u'Q' ? u'R' : u'Q';
+      SCOPED_TRACE(RStringUtils::ToUTF8(other));
+      RXMLTag tag(u"Button");
+      tag.SetAttributeInt(u"ctControlType", 3);
+      // A value that the attribute of that name would take.
+      tag.SetAttribute(other, name[0] == u'r' ? u"1,1,1,1" : u"1");
+      std::unique_ptr<RGUIControl> control = Load(&tag);
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(control->bUseDPI, plain->bUseDPI);
+      EXPECT_EQ(control->iWidth, plain->iWidth);
+      EXPECT_EQ(control->iHeight, plain->iHeight);
+      EXPECT_EQ(control->iRelativeX, plain->iRelativeX);
+      EXPECT_EQ(control->iRelativeY, plain->iRelativeY);
+      EXPECT_EQ(control->GetHiddenInfo(), plain->GetHiddenInfo());
+      EXPECT_EQ(control->toggleStyle, plain->toggleStyle);
+      EXPECT_EQ(control->contentAlignH, plain->contentAlignH);
+      EXPECT_EQ(control->contentAlignV, plain->contentAlignV);
+      EXPECT_EQ(control->GetControlMargins(), plain->GetControlMargins());
+      EXPECT_EQ(control->GetRegisterClickMargins(), plain->GetRegisterClickMargins());
+      EXPECT_EQ(control->sCurrentResource, plain->sCurrentResource);
+      EXPECT_EQ(control->parentRelationship, plain->parentRelationship);
+      EXPECT_EQ(control->bActivationEnabled, plain->bActivationEnabled);
+      EXPECT_EQ(control->bKeepMouseDownAfterLongPress, plain->bKeepMouseDownAfterLongPress);
+    }
+  }
+  // And each taken by its own name, with the same values.
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(name));
+    RXMLTag tag(u"Button");
+    tag.SetAttributeInt(u"ctControlType", 3);
+    tag.SetAttribute(name, name[0] == u'r' ? u"1,1,1,1" : u"1");
+    std::unique_ptr<RGUIControl> control = Load(&tag);
+    ASSERT_NE(control, nullptr);
+    const bool taken =
+        control->bUseDPI != plain->bUseDPI || control->iWidth != plain->iWidth ||
+        control->iHeight != plain->iHeight || control->iRelativeX != plain->iRelativeX ||
+        control->iRelativeY != plain->iRelativeY ||
+        control->GetHiddenInfo() != plain->GetHiddenInfo() ||
+        control->toggleStyle != plain->toggleStyle ||
+        control->contentAlignH != plain->contentAlignH ||
+        control->contentAlignV != plain->contentAlignV ||
+        control->GetControlMargins() != plain->GetControlMargins() ||
+        control->GetRegisterClickMargins() != plain->GetRegisterClickMargins() ||
+        control->sCurrentResource != plain->sCurrentResource ||
+        control->parentRelationship != plain->parentRelationship ||
+        control->bActivationEnabled != plain->bActivationEnabled ||
+        control->bKeepMouseDownAfterLongPress != plain->bKeepMouseDownAfterLongPress;
+    EXPECT_TRUE(taken);
+  }
 }
 
 // ---- Nesting ----
