@@ -274,6 +274,41 @@
 // request, which the bench skipped without the program's drawing level
 // (now set for its reads): three searches of the queue of every title
 // read so far, now one (the request 3.8 -> 2.8 % of the job thread).
+//
+// The attribute lists and their look-ups, 17 December. Perf (999 Hz, with
+// call stacks, BM_ReadStacked/50000): of the read's samples, look-ups by
+// name 8.8 % and the lists' parsing 8.3 % with what they call,
+// ReadAttributes' own 2.1 %, the controls' pass over their attributes
+// (RGUIControl::LoadXml's own) 4.5 %. The look-ups and the lists go at
+// the pace of their memory (callgrind's cache model, ReadMapContent of
+// 1,000 nodes: 2.3 first-level misses an
+// attribute in the lists, 2.1 a look-up: the hint, the entry, its name's
+// and its value's texts); the lists take about 107 instructions an
+// attribute, the look-ups 61 (about 100 a node, a quarter of them of
+// absent names).
+// Kept: the controls' pass compared each name of a matching length with
+// the string's own comparison, a unit at a time with two branches each
+// ("parentRelationship" on every control, 18 units); names now compare
+// eight bytes a step. Four whole numbers ("8,8,8,8", on every text box)
+// read in place instead of split into a list grown three times. Callgrind,
+// ReadMapContent of 1,000 nodes, the bench's 20 reads of one run:
+// 1,606.7 M instructions before, 1,573.9 M after (-2.0 %; the controls'
+// pass 98.2 M and 64.9 M); BM_ReadStacked/10000, its six reads: 4,551.9 M
+// and 4,459.2 M (-2.0 %). Wall and thread CPU, interleaved at loads 5.4 to
+// 7.9, moved within the machine's noise (it ran at two speeds throughout):
+// BM_ReadContent/10000, four pairs, medians 238, 239, 281, 268 ms before,
+// 273, 248, 263, 267 after (minimums 160-204 and 175-250);
+// BM_ReadStacked/50000, three pairs, medians 1,170, 1,169, 960 ms before,
+// 891, 1,212, 1,223 after (minimums 844-1,134 and 700-767);
+// BM_ReadVaried/10000, three pairs, medians 404, 372, 268 and 397, 319,
+// 264 ms (minimums 260-329 and 255-273). The maps read and written back
+// are byte for byte those of before (1,000, 10,000 and 50,000 nodes,
+// stacked 10,000 and 50,000, varied 10,000). Tried and not kept: absent
+// names answered by the name index before the hints' table (-0.3 M
+// first-level misses, +24 M instructions); names and values in the lists
+// compared sixteen bytes a step (+1.3 M: most are shorter than eight
+// units). Left: the lists' and look-ups' misses, which only a block that
+// keeps its names and short values together would spare.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
