@@ -667,6 +667,23 @@
 //   byte for byte the same. The final picture still comes some 0.5 s after
 //   the first map frame: the navigation bar's slide (an eighth of the way a
 //   frame), which the copy's flush had hidden.
+// Then (17 December) a title box's layout pass measures its content once:
+// the box that grows with its text resized its content and measured it
+// (content bounds, scroll ranges, the resting bars' record, its screen
+// rectangle) just before its panel's own pass measured it again, unchanged,
+// for a box just read; the pass now makes that one measure (2 -> 1 a title
+// in that frame). Seven interleaved runs each at 50,000 nodes, Day, load
+// 2.6-7.2 on 8 cores (a shared machine; other builds ran), min / median:
+// the first map frame's update 682 / 912 -> 595 / 909 ms, map_frame_s -
+// tree_s 0.82 / 1.08 -> 0.74 / 1.09 s, main thread to the map frame 1,201 /
+// 1,534 -> 1,082 / 1,527 ms: within this load's spread (perf, one run each:
+// the panel's measuring in that frame 29 -> 16 samples of some 1,070). Final
+// pictures of the 1,000-, 10,000- and 50,000-node maps and the pictures
+// map, Day and Night, byte for byte the same. Left in each title's pass:
+// its text layout (about half), and its screen rectangle worked out twice
+// (once by the measure for the wheel of bars that rest and are never laid
+// out, once by its own update), each a walk to the window with a liveness
+// look-up per ancestor.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

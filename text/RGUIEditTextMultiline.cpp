@@ -871,14 +871,19 @@ void RGUIEditTextMultiline::Update() {
   // panel measures them: measured first, a content left from an earlier
   // size (the item's, a shorter text's) would overflow the box and make it
   // scroll bars it never shows.
+  // The pass below measures the content as placed here: a measure of its
+  // own for a changed height would be the same measure made twice.
   if (layout.bGrowControlWithText && !IsSingleLineEdit() && GetContent()->IsShown()) {
     GetContent()->LayoutIfDirty();
-    GetContent()->FitToText(*this);
+    GetContent()->FitToText(*this, false);
   }
   PlaceContent();
   const float heightBefore = GetContent()->iHeight;
 
   RGUIPanel::Update();
+  // A pass held off by a render job measured nothing, as the forced measure
+  // it stands for would not have: nothing stays due after it.
+  bBoundsDue = false;
   // The pass above measures the lines; a box placed by their old height
   // (none yet, on a new box) would show them shifted and cut until some
   // later pass, which a box at rest may never get.

@@ -599,7 +599,7 @@ void RGUITextMultilineContent::Update() {
   RGUIControl::Update();
 }
 
-void RGUITextMultilineContent::FitToText(RGUIEditTextMultiline& editor) {
+void RGUITextMultilineContent::FitToText(RGUIEditTextMultiline& editor, bool measureNow) {
   const float b = editor.CanScrollVertically() && editor.GetVBar() && editor.GetVBar()->bVisible
                       ? editor.GetVerticalBarThickness()
                       : 0.0f;
@@ -651,7 +651,11 @@ void RGUITextMultilineContent::FitToText(RGUIEditTextMultiline& editor) {
         // Measured where it will stand: at its old place a new box's
         // content would reach past the box and make it a scroll bar.
         editor.PlaceContent();
-        editor.UpdateContentBounds(true);
+        if (measureNow) {
+          editor.UpdateContentBounds(true);
+        } else {
+          editor.MeasureAtNextBounds();
+        }
       }
     }
   }

@@ -130,8 +130,10 @@ class RGUITextMultilineContent : public RGUIControl {
   // Sizes a box that grows with the text to the laid-out lines and the
   // content to the box (its lines' height): the layout pass does, and a
   // growing box before it measures its content, so that no pass measures
-  // a content left from an earlier size.
-  void FitToText(RGUIEditTextMultiline& editor);
+  // a content left from an earlier size. A content whose height changed is
+  // placed and measured at once, or, with measureNow false (the box's own
+  // pass, which measures next), at the box's next measure.
+  void FitToText(RGUIEditTextMultiline& editor, bool measureNow = true);
   // Marks the whole layout for relayout after its widths or heights were
   // set directly.
   void MarkLayoutDirty();

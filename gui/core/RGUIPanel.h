@@ -275,6 +275,11 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   virtual bool HandleScrollInput(const RRectF& rect, float scale, const RInputEvent* event);
   // Measures when something changed; true when the measured state changed.
   virtual bool UpdateContentBounds(bool force);
+  // The next UpdateContentBounds, whatever it is told, measures as
+  // UpdateContentBounds(true) would now (its answer is not changed by it):
+  // a box that resized its content just before its own layout pass measures
+  // once, in that pass, not once more before it. Any call clears it.
+  void MeasureAtNextBounds() { bBoundsDue = true; }
   virtual void DrawUnderChildren(RRectF& /*rect*/, float /*scale*/) {}
   virtual void DrawOverChildren(RRectF& /*rect*/, float /*scale*/) {}
   virtual void DrawBackground(RRectF& rect, float scale);
@@ -629,6 +634,9 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   bool bContentRectCentred : 1 = false;
   // Set while UpdateOwnLayout runs the pass.
   bool bOwnLayoutOnly : 1 = false;
+  // The next UpdateContentBounds measures as a forced one would (see
+  // MeasureAtNextBounds).
+  bool bBoundsDue : 1 = false;
   // The child count of the last layout (in the padding after the bits).
   int32_t iChildListStamp = 0;
 

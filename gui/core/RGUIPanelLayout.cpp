@@ -134,6 +134,8 @@ void RGUIPanel::ResetContentBounds() {
 }
 
 bool RGUIPanel::UpdateContentBounds(bool force) {
+  const bool due = bBoundsDue;
+  bBoundsDue = false;
   if (IsRenderJobRunning()) return false;
   const float w = ViewWidth();
   const float h = ViewHeight();
@@ -154,10 +156,13 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   }
 
   const bool changed = bNeedsRebuild || count != iChildListStamp || force;
+  // A measure put off to this call is made as the forced one would have
+  // been; what this call answers stays its own.
+  const bool remeasure = changed || due;
   const bool sizeChanged =
       w != fLastLayoutWidth || h != fLastLayoutHeight;
   const float zoomAtLastLayout = PanelExtras().fZoomAtLastLayout;
-  if (!changed && !sizeChanged && z == zoomAtLastLayout) {
+  if (!remeasure && !sizeChanged && z == zoomAtLastLayout) {
     ClampScrollPositions();
     StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
                 RPointF{-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()});
@@ -169,7 +174,7 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   if (GetCustomContentBounds(mn, mx)) {
     rContentBounds = RRectF{mn.y, mn.x, mx.y, mx.x};
   } else {
-    const bool measure = IsDragTakenOver() ? changed : (z == zoomAtLastLayout || changed);
+    const bool measure = IsDragTakenOver() ? remeasure : (z == zoomAtLastLayout || remeasure);
     if (measure) {
       // The index keeps the union of the children's rectangles as they
       // change, so a measure costs the children that changed since; a few

@@ -4,6 +4,7 @@
 // slim one, and after every step their transcripts agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bitset>
 #include <functional>
 #include <memory>
@@ -520,6 +521,78 @@ TEST_F(RestingEditorTest, AMadeTitleMeasuresItsMarginsOnceAndRestsWithoutBars) {
       EXPECT_EQ(editor->iWidth, readWidth + 2 * c.margin);
       EXPECT_EQ(editor->iHeight, readHeight + 2 * c.margin);
     }
+  }
+}
+
+// A box that counts the content measures its layout passes ask for.
+class CountingEditor : public RGUIEditTextMultiline {
+ public:
+  using RGUIEditTextMultiline::RGUIEditTextMultiline;
+  bool UpdateContentBounds(bool force) override {
+    ++measures;
+    return RGUIPanel::UpdateContentBounds(force);
+  }
+  int measures = 0;
+};
+
+// A title's first layout pass (a map just read lays out each once) sizes
+// its box to the text and measures the content once, where the content
+// stands after it: the box rests as a measure asked for again leaves it
+// (no bars, the text inset by its margins where its alignment puts it).
+TEST_F(RestingEditorTest, ATitlesFirstPassMeasuresItsContentOnce) {
+  struct Case {
+    const char* name;
+    float margin;
+    bool allowVerticalScroll;
+    int8_t alignV;
+    float minHeight;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"read, one line", 0, false, 1, 20, u"Item 5.6 plan"},
+      {"read, three lines, middle of a taller box", 0, false, 1, 160,
+       u"Item 5.6\nplan for the\nquarterly review"},
+      {"made, top of a taller box", 2, true, 0, 160, u"Item 5.6 plan"},
+      {"read, two lines, bottom of a taller box", 0, false, 2, 160, u"Item\nplan"},
+      {"made, text taller than the least height", 2, true, 1, 20,
+       u"one\ntwo\nthree\nfour\nfive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartRun(false, false);
+    root->RemoveChild(editor);
+    delete editor;
+    auto* box = new CountingEditor(1, 2, 3, 4, receiver, true);
+    editor = box;
+    box->SetPosition(100, 100);
+    box->SetSize(300, 120);
+    root->AddChild(box);
+    box->SetSizeLimits(true, 6, 50, 801, c.minHeight, 801, 500, c.allowVerticalScroll);
+    box->SetContentMargins(c.margin, c.margin);
+    box->contentAlignV = c.alignV;
+    box->SetText(c.text);
+    box->measures = 0;
+    box->Update();
+    EXPECT_EQ(box->measures, 1);
+    RGUITextMultilineContent* content = box->GetContent();
+    EXPECT_EQ(box->iWidth, content->layout.GetWidth() + 2 * c.margin);
+    // The least height was given before the margins: the box holds it inside them.
+    EXPECT_EQ(box->iHeight, std::max(content->layout.GetHeight(), c.minHeight) + 2 * c.margin);
+    EXPECT_EQ(content->iHeight, content->layout.GetHeight());
+    EXPECT_FALSE(box->HasScrollBars());
+    // Where the content's text starts inside the box.
+    const float x = box->GetContentOffsetX() + content->iRelativeX;
+    const float y = box->GetContentOffsetY() + content->iRelativeY;
+    EXPECT_EQ(x, c.margin);
+    if (c.minHeight <= content->iHeight) EXPECT_EQ(y, c.margin);
+    // Measured again on demand, and after later passes: nothing moves.
+    box->UpdateContentBounds(true);
+    EXPECT_EQ(box->GetContentOffsetX() + content->iRelativeX, x);
+    EXPECT_EQ(box->GetContentOffsetY() + content->iRelativeY, y);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(box->GetContentOffsetX() + content->iRelativeX, x);
+    EXPECT_EQ(box->GetContentOffsetY() + content->iRelativeY, y);
+    EXPECT_FALSE(box->HasScrollBars());
   }
 }
 
