@@ -901,8 +901,11 @@ void RGUIEditTextMultiline::PlaceContent() {
   RGUITextMultilineContent* content = GetContent();
   const float contentHeight = content->iHeight;
   float top = 0.0f;
-  if (iHeight > contentHeight && contentAlignV == 2) {
-    top = iHeight - contentHeight;
+  // The panel measures the content with its margins around it: the last
+  // line stands a bottom margin above the box's edge, or the box would
+  // take a scroll bar for it.
+  if (iHeight - fContentMarginY > contentHeight && contentAlignV == 2) {
+    top = iHeight - fContentMarginY - contentHeight;
   } else if (iHeight > contentHeight && contentAlignV == 1) {
     top = (iHeight - contentHeight) * 0.5f;
   } else {

@@ -554,6 +554,8 @@ TEST_F(RestingEditorTest, ATitlesFirstPassMeasuresItsContentOnce) {
        u"Item 5.6\nplan for the\nquarterly review"},
       {"made, top of a taller box", 2, true, 0, 160, u"Item 5.6 plan"},
       {"read, two lines, bottom of a taller box", 0, false, 2, 160, u"Item\nplan"},
+      {"made, two lines, bottom of a taller box", 2, true, 2, 160, u"Item\nplan"},
+      {"made, middle of a taller box", 2, true, 1, 160, u"Item 5.6 plan"},
       {"made, text taller than the least height", 2, true, 1, 20,
        u"one\ntwo\nthree\nfour\nfive"},
   };
@@ -585,6 +587,11 @@ TEST_F(RestingEditorTest, ATitlesFirstPassMeasuresItsContentOnce) {
     const float y = box->GetContentOffsetY() + content->iRelativeY;
     EXPECT_EQ(x, c.margin);
     if (c.minHeight <= content->iHeight) EXPECT_EQ(y, c.margin);
+    // In a taller box the text stands where its alignment puts it inside
+    // the margins.
+    const float inside = box->iHeight - 2 * c.margin - content->iHeight;
+    if (c.alignV == 2) EXPECT_EQ(y, c.margin + inside);
+    if (c.alignV == 1) EXPECT_EQ(y, c.margin + inside / 2);
     // Measured again on demand, and after later passes: nothing moves.
     box->UpdateContentBounds(true);
     EXPECT_EQ(box->GetContentOffsetX() + content->iRelativeX, x);
