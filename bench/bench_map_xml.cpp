@@ -309,6 +309,37 @@
 // compared sixteen bytes a step (+1.3 M: most are shorter than eight
 // units). Left: the lists' and look-ups' misses, which only a block that
 // keeps its names and short values together would spare.
+// The pile's copy in the launch, December 17 (bench_launch_map, stacked
+// 200,000; the copy is 478,366,496 bytes, 2.4 KB a node). Perf (999 Hz) of
+// the job thread from the first map frame to the copy's end, 2.73 s, on a
+// core 2.31 s of it: the system's write into its cache 26 %
+// (copy_folio_from_iter_atomic 18 %, the file system's block reservations
+// the rest), the disk asked to write 3 %; the start tags' assembly
+// (WriteHead) 7 %, the attribute setters about 15 %, numbers that are not
+// whole (DoubleToChars, PutFloat) 5 %, the live-control look-ups 4.5 %, the
+// node identities' table 4 %, the text formats 3 %; the media pass after the
+// copy 0.08 s. No per-node waste stands out. The commit's flush (the copy is
+// durable before it takes its name) waited 0.26 s in the launch and 0.54 s
+// after each BM_WriteReadStacked/200000 write (strace). Tried and not kept:
+// the sink writing its full blocks on a thread of its own while the next are
+// made (the bytes the same, cmp of the pile's write-back). The job thread's
+// CPU fell (2.31 -> 1.54 s, 0.35 s more on the sink's thread; one perf run
+// each, the copy 2.83 -> 1.93 s), but interleaved runs show no gain: in the
+// bench the sink's thread waited in the requests to write (sync_file_range,
+// 0.18 -> 0.52 s a write, strace) and the writer for it. Interleaved, min /
+// median: BM_WriteReadStacked/200000, three runs of three each at load
+// 1.1-1.7, wall 1,178 / 1,821 -> 1,494 / 1,730 ms, process CPU 1,128 / 1,543
+// -> 980 / 1,543 ms; the launch, seven runs each at load 0.6-8.2, the editor
+// free after the first map frame (job_done_s - map_frame_s) 2.38 / 3.03 ->
+// 2.40 / 2.95 s, the time from the copy's last frame to the job's end
+// 0.15-0.69 s on either side. Written alone, the disk keeps pace: 478 MB at
+// 250 MB/s in 256 KB writes, asked to be written every megabyte, waited 0.10
+// s at its flush (0.18 s at 400 MB/s). Left to look at: what holds the
+// faster writer's blocks back in the launch, where no file is freed during
+// the copy (strace; in the bench each repetition replaces its 478 MB copy,
+// whose blocks are discarded as they are freed). The first map frame itself
+// came at 9.6-13.7 s in these runs, so the copy alone cannot bring the
+// editor under 10 s.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
