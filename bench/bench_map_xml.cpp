@@ -309,6 +309,7 @@
 // compared sixteen bytes a step (+1.3 M: most are shorter than eight
 // units). Left: the lists' and look-ups' misses, which only a block that
 // keeps its names and short values together would spare.
+//
 // The pile's copy in the launch, December 17 (bench_launch_map, stacked
 // 200,000; the copy is 478,366,496 bytes, 2.4 KB a node). Perf (999 Hz) of
 // the job thread from the first map frame to the copy's end, 2.73 s, on a
