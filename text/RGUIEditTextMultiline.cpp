@@ -881,9 +881,10 @@ void RGUIEditTextMultiline::Update() {
   const float heightBefore = GetContent()->iHeight;
 
   RGUIPanel::Update();
-  // A pass held off by a render job measured nothing, as the forced measure
-  // it stands for would not have: nothing stays due after it.
-  bBoundsDue = false;
+  // A pass that returned before measuring (a hidden box) leaves the measure
+  // it stands for to be made here, as it was made before the pass; held
+  // off by a render job, that measure makes nothing either.
+  if (bBoundsDue) UpdateContentBounds(true);
   // The pass above measures the lines; a box placed by their old height
   // (none yet, on a new box) would show them shifted and cut until some
   // later pass, which a box at rest may never get.
