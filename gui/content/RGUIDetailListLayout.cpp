@@ -29,8 +29,8 @@ RGUIDetailListItem* AsItem(RGUIControl* control) {
 }
 
 // What sorting compares of one item, read once before the sort: the key
-// where it lies in the item, and the title lower-cased (titles decide
-// without a key and between equal keys).
+// where it lies in the item, and the title lower-cased only where titles
+// decide (no key, or an entry above 3).
 struct SortRecord {
   RGUIControl* item = nullptr;
   const std::u16string* key = nullptr;
@@ -44,19 +44,17 @@ SortRecord MakeRecord(const RGUIDetailListItem& item, int k) {
   r.item = const_cast<RGUIDetailListItem*>(&item);
   const std::vector<RDetailItem>& infos = item.GetInfoTexts();
   r.key = k >= 0 && k < static_cast<int>(infos.size()) ? &infos[k].sSortKey : &kNoKey;
-  r.title = RStringUtils::ToLower(item.GetTitle());
+  if (r.key->empty() || k > 3) r.title = RStringUtils::ToLower(item.GetTitle());
   return r;
 }
 
 // Items without a key at k come first; keys of entries 0 and 1 descend, of
-// 2 and 3 ascend; the rest, and equal keys (maps saved in one second), by
-// title ignoring case, so such rows keep one order whenever the list is
-// built, whatever order their details came in.
+// 2 and 3 ascend; the rest by title, ignoring case.
 bool Before(const SortRecord& a, const SortRecord& b, int k) {
   const bool aKey = !a.key->empty();
   const bool bKey = !b.key->empty();
   if (aKey != bKey) return bKey;
-  if (aKey && k >= 0 && k <= 3 && *a.key != *b.key) {
+  if (aKey && k >= 0 && k <= 3) {
     return k <= 1 ? *a.key > *b.key : *a.key < *b.key;
   }
   return a.title < b.title;

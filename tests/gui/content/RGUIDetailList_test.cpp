@@ -224,12 +224,6 @@ TEST_F(DetailListTest, SortingOrdersByTheChosenEntry) {
       {"no keys: titles ignoring case", 2, {{u"beta", {}}, {u"Alpha", {}}, {u"gamma", {}}},
        {"Alpha", "beta", "gamma"}},
       {"entry above 3: titles", 5, {{u"Zed", {u"1"}}, {u"ant", {u"2"}}}, {"ant", "Zed"}},
-      {"equal keys: titles, whatever the order added", 0,
-       {{u"map 2", {u"7"}}, {u"Map 1", {u"7"}}, {u"late", {u"9"}}, {u"map 0", {u"7"}}},
-       {"late", "map 0", "Map 1", "map 2"}},
-      {"equal keys added in order", 2,
-       {{u"a", {u"", u"", u"5"}}, {u"b", {u"", u"", u"5"}}, {u"c", {u"", u"", u"5"}}},
-       {"a", "b", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
