@@ -881,9 +881,9 @@ void RGUIEditTextMultiline::Update() {
   const float heightBefore = GetContent()->iHeight;
 
   RGUIPanel::Update();
-  // A pass that returned before measuring (a hidden box) leaves the measure
-  // it stands for to be made here, as it was made before the pass; held
-  // off by a render job, that measure makes nothing either.
+  // A pass that returned before measuring leaves the measure put off to it
+  // to be made here (held off by a render job, it makes nothing either), so
+  // that none stays due.
   if (bBoundsDue) UpdateContentBounds(true);
   // The pass above measures the lines; a box placed by their old height
   // (none yet, on a new box) would show them shifted and cut until some
