@@ -345,6 +345,9 @@ TEST_F(CloudPageSheet, ASkinSwitchGivesRowsTheColoursOfRowsBuiltInThatSkin) {
   RGUIColorManager::GetInstance().SetSkin(u"Night");
   page->ApplySkin();
   SignIn();
+  // Rows by title: the maps here carry no times, and rows of equal keys
+  // keep the order their details came back in, which differs run to run.
+  page->ApplySort(RGUIBaseFileList::kSortTitle);
   page->NavigateTo(mirror + u"/A", true);
   SettleDetails();
   const auto built = rows();
