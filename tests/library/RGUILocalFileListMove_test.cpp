@@ -237,11 +237,15 @@ TEST_F(MoveTest, CopiesReachTheOtherPageAndFailuresAreNamed) {
   copy(maps + "/Trip");
   EXPECT_TRUE(waitFor(others + "/Trip"));
   EXPECT_TRUE(fs::exists(others + "/Trip/Day1.nodl"));
-  // Again: the folder is there now, so this copy fails and says so.
+  // Again: the folder is there now, so this copy fails and says so. The
+  // folder copy's worker posts its failure; a bound only a failure reaches.
+  const std::u16string failed = u"Copy failed: Failed to copy the folder locally.";
   copy(maps + "/Trip");
-  Deliver();
-  RInput::DeliverQueuedMessages();
-  EXPECT_EQ(LastBarText(), u"Copy failed: Failed to copy the folder locally.");
+  for (int i = 0; i < 6000 && LastBarText() != failed; ++i) {
+    Deliver();
+    RDevice::Sleep(10);
+  }
+  EXPECT_EQ(LastBarText(), failed);
   other->DeleteLater();
 }
 
