@@ -96,6 +96,8 @@ class PeanutFramesGLTest : public GLHarness, public ::testing::WithParamInterfac
     SetScreenRect(kOrigin);
     GetSavedScreenRect(true);
     RAppClock::SetFrameTime(kStart);
+    // Asserts count the frames this case asks for: none left by another.
+    RFrameDamage::Reset();
 
     ASSERT_TRUE(Main_CreateShaderPrograms());
     ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
