@@ -24,7 +24,9 @@
 // out (layout_s), the first frame that draws the map (map_frame_s;
 // canvas_s the first with the editor shown at all; the resident size just
 // after it, map_frame_rss_MiB and map_frame_peak_MiB, and when the editor
-// is free, job_done_rss_MiB),
+// is free, job_done_rss_MiB; the peak is taken per iteration of the loop,
+// so each frame's row ends with the peak since the frame before and
+// peak_frame names the frame that reached the launch's peak),
 // and the final picture (final_s), with the drawn frames between the first
 // map frame and the final picture (later_frames; later_map_draws of them
 // drew the map rather than copy it) and their main-thread CPU.
@@ -689,6 +691,9 @@
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
 // picture (frameN.png, N its row in the table);
 // TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
+// TARLEN_BENCH_LAUNCH_MALLOC_INFO names a file for the allocator's report
+// (malloc_info: each thread's heap, its free blocks) at the end, before
+// the free pages go back;
 // TARLEN_BENCH_LAUNCH_IDLE=0 leaves out the idle loop,
 // TARLEN_BENCH_LAUNCH_PIXELS=0 the read-back, TARLEN_BENCH_LAUNCH_FRAMES=0
 // the frame table.
@@ -815,6 +820,28 @@ double RssMiB(const char* field) {
   return kb / 1024.0;
 }
 
+// The peak resident size since the last call, in MiB: VmHWM read, then set
+// back to the resident size now (a "5" in clear_refs), so that each
+// iteration of the loop tells its own peak and the launch's peak is the
+// largest of them. Where the system does not take the reset, VmHWM as it
+// is (the launch's peak so far).
+double TakePeakMiB() {
+  const double peak = RssMiB("VmHWM:");
+  static const bool resettable = [] {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
+  }();
+  if (resettable) {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+  }
+  return peak;
+}
+
 double HeapMiB() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
@@ -869,34 +896,68 @@ void WritePicture(const std::string& path, const Picture& p = LastPicture()) {
   WritePngFile(RStringUtils::ToUTF16(path), p.width, p.height, 4, rows.data(), 0);
 }
 
+// Whether a picture is written (a shot of the first map frame, the final
+// one or every changed frame): only then is a whole frame kept.
+bool KeepsPictures() {
+  static const bool keeps = [] {
+    for (const char* name : {"TARLEN_BENCH_LAUNCH_SHOT", "TARLEN_BENCH_LAUNCH_FIRST_SHOT",
+                             "TARLEN_BENCH_LAUNCH_SHOTS"}) {
+      if (const char* value = std::getenv(name); value && *value) return true;
+    }
+    return false;
+  }();
+  return keeps;
+}
+
 // A hash of the picture just drawn (the back buffer, which the swap copies
-// and keeps); 0 when it cannot be read.
+// and keeps); 0 when it cannot be read. Without a picture to write, the
+// frame is read a band of rows at a time: a whole frame kept for the hash
+// alone (3.7 MiB at 1200 x 800) counted in the launch's memory as if the
+// program held it.
 uint64_t ScreenHash() {
   GLFWwindow* window = GetMainWindow();
   if (!window) return 0;
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
   if (width <= 0 || height <= 0) return 0;
-  Picture& picture = LastPicture();
-  picture.width = width;
-  picture.height = height;
-  std::vector<uint64_t>& pixels = picture.pixels;
-  pixels.resize((static_cast<size_t>(width) * height + 1) / 2);
   static const bool front = [] {
     const char* v = std::getenv("TARLEN_BENCH_LAUNCH_FRONT");
     return v && *v == '1';
   }();
+  const bool whole = KeepsPictures();
+  // An even number of rows a band, so that no word of two pixels spans
+  // two bands (the last band's odd pixel, if any, pairs with a zero, as a
+  // whole frame's does).
+  constexpr int kBandRows = 32;
+  const int band = whole ? height : kBandRows;
+  Picture& picture = LastPicture();
+  static std::vector<uint64_t> bandPixels;
+  std::vector<uint64_t>& pixels = whole ? picture.pixels : bandPixels;
+  if (whole) {
+    picture.width = width;
+    picture.height = height;
+  }
+  const size_t bandWords = (static_cast<size_t>(width) * band + 1) / 2;
+  if (pixels.size() != bandWords) pixels.assign(bandWords, 0);
   glReadBuffer(front ? GL_FRONT : GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glReadBuffer(GL_BACK);
-  if (glGetError() != GL_NO_ERROR) return 0;
   // The window shows colour only: a frame that changes nothing but the back
   // buffer's alpha (a sprite's last fade step over an opaque one) changes
   // nothing on screen.
   constexpr uint64_t kColour = 0x00FFFFFF00FFFFFFull;
   uint64_t hash = 1469598103934665603ull;
-  for (uint64_t word : pixels) hash = (hash ^ (word & kColour)) * 1099511628211ull;
+  bool read = true;
+  for (int y = 0; y < height && read; y += band) {
+    const int rows = std::min(band, height - y);
+    const size_t words = (static_cast<size_t>(width) * rows + 1) / 2;
+    // An odd last pixel's partner is zero, not the band before's.
+    pixels[words - 1] = 0;
+    glReadPixels(0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    read = glGetError() == GL_NO_ERROR;
+    for (size_t i = 0; i < words; ++i) hash = (hash ^ (pixels[i] & kColour)) * 1099511628211ull;
+  }
+  glReadBuffer(GL_BACK);
+  if (!read) return 0;
   return hash | 1;
 }
 
@@ -941,6 +1002,7 @@ struct Frame {
   bool timedCopy = false;  // a copy of the map was being written on a job
   float zoom = 0;          // the canvas's
   int moving = 0;          // nodes on their way to a place or a size
+  double peakMiB = 0;      // the resident size's peak since the last frame
   RFramePhases::Slot phases[RFramePhases::kPhaseCount];
 };
 
@@ -1029,6 +1091,10 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   // (a fade, a late picture) has shown by then.
   constexpr double kQuiet = 3.5;
   if (readPixels) Main_SetAfterSwapHook(&ReadBackAfterSwap);
+  // The start-up's peak, then each iteration's: the launch's peak is the
+  // largest, and the frame that reached it is named.
+  double peak = TakePeakMiB(), peakSinceFrame = 0;
+  int peakFrame = -1;
   RFramePhases::Clear();
   double main0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
   double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -1038,6 +1104,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     const int readSerial = LastReadBack().serial;
     if (!Main_LoopIteration()) break;
     const bool drew = Main_GetLastDrawTime() != lastDraw;
+    peakSinceFrame = std::max(peakSinceFrame, TakePeakMiB());
     const double now = Seconds(CLOCK_MONOTONIC);
     // A frame shows from its swap: the iteration then waits for the next
     // frame (up to 200 ms when nothing more is asked for).
@@ -1091,6 +1158,12 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
             (frames.empty() || frames.back().hash != frame.hash))
           shotsKept.emplace_back(frames.size(), LastPicture());
       }
+      frame.peakMiB = peakSinceFrame;
+      if (peakSinceFrame > peak) {
+        peak = peakSinceFrame;
+        peakFrame = static_cast<int>(frames.size());
+      }
+      peakSinceFrame = 0;
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
       if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = shown;
@@ -1100,7 +1173,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
         mapFrame = static_cast<int>(frames.size()) - 1;
         tMapFrame = shown;
         mapFrameRss = RssMiB("VmRSS:");
-        mapFramePeak = RssMiB("VmHWM:");
+        mapFramePeak = peak;
         if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
           WritePicture(shot);
       }
@@ -1198,6 +1271,8 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     row << ' ' << (f.timedCopy ? 1 : 0);
     row.precision(3);
     row << ' ' << f.zoom << ' ' << f.moving;
+    row.precision(1);
+    row << ' ' << f.peakMiB;
     result.Row(row.str());
   }
 
@@ -1220,8 +1295,23 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   }
 
   // Memory at the end, then what releasing the map's parts gives back.
-  result.Put("peak_rss_MiB", RssMiB("VmHWM:"));
+  // Iterations after the last frame (the idle loop's included) count too.
+  peakSinceFrame = std::max(peakSinceFrame, TakePeakMiB());
+  if (peakSinceFrame > peak) {
+    peak = peakSinceFrame;
+    peakFrame = static_cast<int>(frames.size());
+  }
+  result.Put("peak_rss_MiB", peak);
+  // The frame whose drawing (or the iterations before it) reached the peak:
+  // -1 the start-up before the loop, the frame count after the last frame.
+  result.Put("peak_frame", peakFrame);
   result.Put("rss_MiB", RssMiB("VmRSS:"));
+  if (const char* info = std::getenv("TARLEN_BENCH_LAUNCH_MALLOC_INFO"); info && *info) {
+    if (FILE* f = std::fopen(info, "w")) {
+      malloc_info(0, f);
+      std::fclose(f);
+    }
+  }
   // What of it is the allocator's free pages: resident once they go back.
   malloc_trim(0);
   result.Put("rss_trimmed_MiB", RssMiB("VmRSS:"));
@@ -1436,7 +1526,7 @@ void PrintFrames(const std::string& name, const Launch& launch) {
               name.c_str());
   std::printf("%-6s %7s %7s %7s %1s %1s", "frame", "t_s", "main", "proc", "m", "c");
   for (RFramePhases::Phase p : kColumns) std::printf(" %s", RFramePhases::Name(p));
-  std::printf(" copying zoom moving\n");
+  std::printf(" copying zoom moving peak_MiB\n");
   // M: the first map frame; F: the final picture.
   for (const std::string& row : launch.rows) std::printf("%s\n", row.c_str());
   std::fflush(stdout);
