@@ -686,6 +686,43 @@
 // (once by the measure for the wheel of bars that rest and are never laid
 // out, once by its own update), each a walk to the window with a liveness
 // look-up per ancestor.
+// Then (17 December) the memory of the 50,000-node launch, frame by frame
+// (each frame's peak in its row). The resident size climbs with the read
+// (to ~255 MiB at the tree), then with the first map frame's update (~280),
+// and every frame that draws the whole map adds its draw on top: the far
+// view's flat batch leaves the software driver ~11 MiB of binned triangles
+// (8 of them the rectangles', some 245 B a triangle) until it renders, of
+// which 5-7 MiB land outside the heap's free blocks. The peak is one of
+// those frames: the first map frame, the job's end or a safety frame, each
+// at the level of the moment plus that draw. The first launch of a run
+// (its first with a map) also compiles the driver's code for the map's
+// shaders: +6.5 MiB of heap that LLVM keeps and ~3 MiB of its code, the
+// 306-317 MiB runs; the later launches find them in the shader cache.
+// Two parts were not the map's: the read-back kept a whole frame (3.7 MiB,
+// the benchmark's own) and the read left 3-5 MiB of free pages in its
+// thread's heap and the main one, resident while the map stays open (the
+// allocator's report: 22 thread heaps, the job's with 43,220 free blocks).
+// Now the read-back hashes a band of rows at a time unless a picture is
+// written, and the open job gives the free pages back once it has ended
+// (malloc_trim, ~6 ms on the job's thread). Interleaved, load 5-15 on 8
+// cores, three launches a run (the first one compiles), min / median:
+//   50,000 nodes  peak RSS 296.5 / 298.5 -> 290.5 / 291.4 MiB (the first
+//                 launches 306.9, 309.8, 307.5 -> 300.8, 300.8, 300.8); the
+//                 read-back alone 293.1 / 295.0; heap at the end 188.1 ->
+//                 184.6 MiB
+//   10,000 nodes  peak RSS 167.2 / 167.9 -> 163.8 / 165.1 MiB (one run)
+//   home screen   peak RSS 118.4-119.0 -> 119.0-119.1 MiB (its peak is the
+//                 start-up's, frame 0-1, before the read-back holds
+//                 anything); heap 20.1 -> 16.6 MiB
+//   final pictures of the 1,000-, 10,000- and 50,000-node maps and the
+//   pictures map, Day and Night, byte for byte the same (cmp). Tried, not
+//   kept: the flat batch drawn in parts with the driver told to render
+//   between them (2,048-65,536 vertices a part): the heap's rise in that
+//   draw 11 -> 4 MiB, but the peak within the runs' spread (289-294 MiB
+//   either way); a glFinish after a large batch: the driver lets go of
+//   that draw's ~9.5 MiB at once rather than when it reuses the scene
+//   (heap at rest 184.4 -> 174.9 MiB, resident 290 -> 283-287), the peak
+//   the same, the first map frame's draw some 20 ms longer.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
@@ -1104,7 +1141,14 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     const int readSerial = LastReadBack().serial;
     if (!Main_LoopIteration()) break;
     const bool drew = Main_GetLastDrawTime() != lastDraw;
-    peakSinceFrame = std::max(peakSinceFrame, TakePeakMiB());
+    {
+      // Left out of the frame's CPU, as the read-back is.
+      const double main = Seconds(CLOCK_THREAD_CPUTIME_ID);
+      const double process = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+      peakSinceFrame = std::max(peakSinceFrame, TakePeakMiB());
+      main0 += Seconds(CLOCK_THREAD_CPUTIME_ID) - main;
+      process0 += Seconds(CLOCK_PROCESS_CPUTIME_ID) - process;
+    }
     const double now = Seconds(CLOCK_MONOTONIC);
     // A frame shows from its swap: the iteration then waits for the next
     // frame (up to 200 ms when nothing more is asked for).
