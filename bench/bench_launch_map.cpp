@@ -705,12 +705,14 @@
 // Now the read-back hashes a band of rows at a time unless a picture is
 // written, and the open job gives the free pages back once it has ended
 // (malloc_trim, ~6 ms on the job's thread). Interleaved, load 5-15 on 8
-// cores, three launches a run (the first one compiles), min / median:
-//   50,000 nodes  peak RSS 296.5 / 298.5 -> 290.5 / 291.4 MiB (the first
+// cores, three launches a run (the first one compiles), min / median of
+// the second and third launches of three runs each:
+//   50,000 nodes  peak RSS 296.5 / 297.6 -> 290.5 / 291.2 MiB (the first
 //                 launches 306.9, 309.8, 307.5 -> 300.8, 300.8, 300.8); the
-//                 read-back alone 293.1 / 295.0; heap at the end 188.1 ->
-//                 184.6 MiB
-//   10,000 nodes  peak RSS 167.2 / 167.9 -> 163.8 / 165.1 MiB (one run)
+//                 read-back's change alone 293.1 / 294.1 (two runs); heap
+//                 at the end 188.1 -> 184.6 MiB
+//   10,000 nodes  peak RSS 167.2, 167.9 -> 163.8, 165.1 MiB (one run each;
+//                 its first launch 177.5 -> 173.3)
 //   home screen   peak RSS 118.4-119.0 -> 119.0-119.1 MiB (its peak is the
 //                 start-up's, frame 0-1, before the read-back holds
 //                 anything); heap 20.1 -> 16.6 MiB
