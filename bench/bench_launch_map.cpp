@@ -24,7 +24,9 @@
 // out (layout_s), the first frame that draws the map (map_frame_s;
 // canvas_s the first with the editor shown at all; the resident size just
 // after it, map_frame_rss_MiB and map_frame_peak_MiB, and when the editor
-// is free, job_done_rss_MiB),
+// is free, job_done_rss_MiB; the peak is taken per iteration of the loop,
+// so each frame's row ends with the peak since the frame before and
+// peak_frame names the frame that reached the launch's peak),
 // and the final picture (final_s), with the drawn frames between the first
 // map frame and the final picture (later_frames; later_map_draws of them
 // drew the map rather than copy it) and their main-thread CPU.
@@ -684,11 +686,53 @@
 // (once by the measure for the wheel of bars that rest and are never laid
 // out, once by its own update), each a walk to the window with a liveness
 // look-up per ancestor.
+// Then (17 December) the memory of the 50,000-node launch, frame by frame
+// (each frame's peak in its row). The resident size climbs with the read
+// (to ~255 MiB at the tree), then with the first map frame's update (~280),
+// and every frame that draws the whole map adds its draw on top: the far
+// view's flat batch leaves the software driver ~11 MiB of binned triangles
+// (8 of them the rectangles', some 245 B a triangle) until it renders, of
+// which 5-7 MiB land outside the heap's free blocks. The peak is one of
+// those frames: the first map frame, the job's end or a safety frame, each
+// at the level of the moment plus that draw. The first launch of a run
+// (its first with a map) also compiles the driver's code for the map's
+// shaders: +6.5 MiB of heap that LLVM keeps and ~3 MiB of its code, the
+// 306-317 MiB runs; the later launches find them in the shader cache.
+// Two parts were not the map's: the read-back kept a whole frame (3.7 MiB,
+// the benchmark's own) and the read left 3-5 MiB of free pages in its
+// thread's heap and the main one, resident while the map stays open (the
+// allocator's report: 22 thread heaps, the job's with 43,220 free blocks).
+// Now the read-back hashes a band of rows at a time unless a picture is
+// written, and the open job gives the free pages back once it has ended
+// (malloc_trim, ~6 ms on the job's thread). Interleaved, load 5-15 on 8
+// cores, three launches a run (the first one compiles), min / median of
+// the second and third launches of three runs each:
+//   50,000 nodes  peak RSS 296.5 / 297.6 -> 290.5 / 291.2 MiB (the first
+//                 launches 306.9, 309.8, 307.5 -> 300.8, 300.8, 300.8); the
+//                 read-back's change alone 293.1 / 294.1 (two runs); heap
+//                 at the end 188.1 -> 184.6 MiB
+//   10,000 nodes  peak RSS 167.2, 167.9 -> 163.8, 165.1 MiB (one run each;
+//                 its first launch 177.5 -> 173.3)
+//   home screen   peak RSS 118.4-119.0 -> 119.0-119.1 MiB (its peak is the
+//                 start-up's, frame 0-1, before the read-back holds
+//                 anything); heap 20.1 -> 16.6 MiB
+//   final pictures of the 1,000-, 10,000- and 50,000-node maps and the
+//   pictures map, Day and Night, byte for byte the same (cmp). Tried, not
+//   kept: the flat batch drawn in parts with the driver told to render
+//   between them (2,048-65,536 vertices a part): the heap's rise in that
+//   draw 11 -> 4 MiB, but the peak within the runs' spread (289-294 MiB
+//   either way); a glFinish after a large batch: the driver lets go of
+//   that draw's ~9.5 MiB at once rather than when it reuses the scene
+//   (heap at rest 184.4 -> 174.9 MiB, resident 290 -> 283-287), the peak
+//   the same, the first map frame's draw some 20 ms longer.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
 // picture (frameN.png, N its row in the table);
 // TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
+// TARLEN_BENCH_LAUNCH_MALLOC_INFO names a file for the allocator's report
+// (malloc_info: each thread's heap, its free blocks) at the end, before
+// the free pages go back;
 // TARLEN_BENCH_LAUNCH_IDLE=0 leaves out the idle loop,
 // TARLEN_BENCH_LAUNCH_PIXELS=0 the read-back, TARLEN_BENCH_LAUNCH_FRAMES=0
 // the frame table.
@@ -815,6 +859,28 @@ double RssMiB(const char* field) {
   return kb / 1024.0;
 }
 
+// The peak resident size since the last call, in MiB: VmHWM read, then set
+// back to the resident size now (a "5" in clear_refs), so that each
+// iteration of the loop tells its own peak and the launch's peak is the
+// largest of them. Where the system does not take the reset, VmHWM as it
+// is (the launch's peak so far).
+double TakePeakMiB() {
+  const double peak = RssMiB("VmHWM:");
+  static const bool resettable = [] {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
+  }();
+  if (resettable) {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+  }
+  return peak;
+}
+
 double HeapMiB() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
@@ -869,34 +935,68 @@ void WritePicture(const std::string& path, const Picture& p = LastPicture()) {
   WritePngFile(RStringUtils::ToUTF16(path), p.width, p.height, 4, rows.data(), 0);
 }
 
+// Whether a picture is written (a shot of the first map frame, the final
+// one or every changed frame): only then is a whole frame kept.
+bool KeepsPictures() {
+  static const bool keeps = [] {
+    for (const char* name : {"TARLEN_BENCH_LAUNCH_SHOT", "TARLEN_BENCH_LAUNCH_FIRST_SHOT",
+                             "TARLEN_BENCH_LAUNCH_SHOTS"}) {
+      if (const char* value = std::getenv(name); value && *value) return true;
+    }
+    return false;
+  }();
+  return keeps;
+}
+
 // A hash of the picture just drawn (the back buffer, which the swap copies
-// and keeps); 0 when it cannot be read.
+// and keeps); 0 when it cannot be read. Without a picture to write, the
+// frame is read a band of rows at a time: a whole frame kept for the hash
+// alone (3.7 MiB at 1200 x 800) counted in the launch's memory as if the
+// program held it.
 uint64_t ScreenHash() {
   GLFWwindow* window = GetMainWindow();
   if (!window) return 0;
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
   if (width <= 0 || height <= 0) return 0;
-  Picture& picture = LastPicture();
-  picture.width = width;
-  picture.height = height;
-  std::vector<uint64_t>& pixels = picture.pixels;
-  pixels.resize((static_cast<size_t>(width) * height + 1) / 2);
   static const bool front = [] {
     const char* v = std::getenv("TARLEN_BENCH_LAUNCH_FRONT");
     return v && *v == '1';
   }();
+  const bool whole = KeepsPictures();
+  // An even number of rows a band, so that no word of two pixels spans
+  // two bands (the last band's odd pixel, if any, pairs with a zero, as a
+  // whole frame's does).
+  constexpr int kBandRows = 32;
+  const int band = whole ? height : kBandRows;
+  Picture& picture = LastPicture();
+  static std::vector<uint64_t> bandPixels;
+  std::vector<uint64_t>& pixels = whole ? picture.pixels : bandPixels;
+  if (whole) {
+    picture.width = width;
+    picture.height = height;
+  }
+  const size_t bandWords = (static_cast<size_t>(width) * band + 1) / 2;
+  if (pixels.size() != bandWords) pixels.assign(bandWords, 0);
   glReadBuffer(front ? GL_FRONT : GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glReadBuffer(GL_BACK);
-  if (glGetError() != GL_NO_ERROR) return 0;
   // The window shows colour only: a frame that changes nothing but the back
   // buffer's alpha (a sprite's last fade step over an opaque one) changes
   // nothing on screen.
   constexpr uint64_t kColour = 0x00FFFFFF00FFFFFFull;
   uint64_t hash = 1469598103934665603ull;
-  for (uint64_t word : pixels) hash = (hash ^ (word & kColour)) * 1099511628211ull;
+  bool read = true;
+  for (int y = 0; y < height && read; y += band) {
+    const int rows = std::min(band, height - y);
+    const size_t words = (static_cast<size_t>(width) * rows + 1) / 2;
+    // An odd last pixel's partner is zero, not the band before's.
+    pixels[words - 1] = 0;
+    glReadPixels(0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    read = glGetError() == GL_NO_ERROR;
+    for (size_t i = 0; i < words; ++i) hash = (hash ^ (pixels[i] & kColour)) * 1099511628211ull;
+  }
+  glReadBuffer(GL_BACK);
+  if (!read) return 0;
   return hash | 1;
 }
 
@@ -941,6 +1041,7 @@ struct Frame {
   bool timedCopy = false;  // a copy of the map was being written on a job
   float zoom = 0;          // the canvas's
   int moving = 0;          // nodes on their way to a place or a size
+  double peakMiB = 0;      // the resident size's peak since the last frame
   RFramePhases::Slot phases[RFramePhases::kPhaseCount];
 };
 
@@ -1029,6 +1130,10 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   // (a fade, a late picture) has shown by then.
   constexpr double kQuiet = 3.5;
   if (readPixels) Main_SetAfterSwapHook(&ReadBackAfterSwap);
+  // The start-up's peak, then each iteration's: the launch's peak is the
+  // largest, and the frame that reached it is named.
+  double peak = TakePeakMiB(), peakSinceFrame = 0;
+  int peakFrame = -1;
   RFramePhases::Clear();
   double main0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
   double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -1038,6 +1143,14 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     const int readSerial = LastReadBack().serial;
     if (!Main_LoopIteration()) break;
     const bool drew = Main_GetLastDrawTime() != lastDraw;
+    {
+      // Left out of the frame's CPU, as the read-back is.
+      const double main = Seconds(CLOCK_THREAD_CPUTIME_ID);
+      const double process = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+      peakSinceFrame = std::max(peakSinceFrame, TakePeakMiB());
+      main0 += Seconds(CLOCK_THREAD_CPUTIME_ID) - main;
+      process0 += Seconds(CLOCK_PROCESS_CPUTIME_ID) - process;
+    }
     const double now = Seconds(CLOCK_MONOTONIC);
     // A frame shows from its swap: the iteration then waits for the next
     // frame (up to 200 ms when nothing more is asked for).
@@ -1091,6 +1204,12 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
             (frames.empty() || frames.back().hash != frame.hash))
           shotsKept.emplace_back(frames.size(), LastPicture());
       }
+      frame.peakMiB = peakSinceFrame;
+      if (peakSinceFrame > peak) {
+        peak = peakSinceFrame;
+        peakFrame = static_cast<int>(frames.size());
+      }
+      peakSinceFrame = 0;
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
       if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = shown;
@@ -1100,7 +1219,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
         mapFrame = static_cast<int>(frames.size()) - 1;
         tMapFrame = shown;
         mapFrameRss = RssMiB("VmRSS:");
-        mapFramePeak = RssMiB("VmHWM:");
+        mapFramePeak = peak;
         if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
           WritePicture(shot);
       }
@@ -1198,6 +1317,8 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     row << ' ' << (f.timedCopy ? 1 : 0);
     row.precision(3);
     row << ' ' << f.zoom << ' ' << f.moving;
+    row.precision(1);
+    row << ' ' << f.peakMiB;
     result.Row(row.str());
   }
 
@@ -1220,8 +1341,23 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
   }
 
   // Memory at the end, then what releasing the map's parts gives back.
-  result.Put("peak_rss_MiB", RssMiB("VmHWM:"));
+  // Iterations after the last frame (the idle loop's included) count too.
+  peakSinceFrame = std::max(peakSinceFrame, TakePeakMiB());
+  if (peakSinceFrame > peak) {
+    peak = peakSinceFrame;
+    peakFrame = static_cast<int>(frames.size());
+  }
+  result.Put("peak_rss_MiB", peak);
+  // The frame whose drawing (or the iterations before it) reached the peak:
+  // -1 the start-up before the loop, the frame count after the last frame.
+  result.Put("peak_frame", peakFrame);
   result.Put("rss_MiB", RssMiB("VmRSS:"));
+  if (const char* info = std::getenv("TARLEN_BENCH_LAUNCH_MALLOC_INFO"); info && *info) {
+    if (FILE* f = std::fopen(info, "w")) {
+      malloc_info(0, f);
+      std::fclose(f);
+    }
+  }
   // What of it is the allocator's free pages: resident once they go back.
   malloc_trim(0);
   result.Put("rss_trimmed_MiB", RssMiB("VmRSS:"));
@@ -1436,7 +1572,7 @@ void PrintFrames(const std::string& name, const Launch& launch) {
               name.c_str());
   std::printf("%-6s %7s %7s %7s %1s %1s", "frame", "t_s", "main", "proc", "m", "c");
   for (RFramePhases::Phase p : kColumns) std::printf(" %s", RFramePhases::Name(p));
-  std::printf(" copying zoom moving\n");
+  std::printf(" copying zoom moving peak_MiB\n");
   // M: the first map frame; F: the final picture.
   for (const std::string& row : launch.rows) std::printf("%s\n", row.c_str());
   std::fflush(stdout);

@@ -18,6 +18,7 @@
 #include "gui/core/RDocumentReadScope.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
+#include "render/RFrameHeap.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
 #include "vevomap/document/RVevoMapJobSupport.h"
@@ -25,6 +26,14 @@
 #include "vevomap/document/RVevoMapXml.h"
 
 namespace {
+
+// The read leaves free memory behind in the heaps of its thread and of the
+// main thread (the parser's records, the read's lists, the steps' copies),
+// in pages the map's later frames do not take: 3-5 MiB at 50,000 nodes,
+// resident for as long as the map stays open. They go back to the system
+// once the job has ended: a walk over the heaps' free blocks, some 6 ms at
+// that size, on the job's thread.
+void ReturnReadMemory() { RFrameHeap::ReturnFreePages(); }
 
 constexpr int kCloseMapCommand = 3060;
 constexpr char kMarkerTimeFormat[] = "%b %d, %Y %I:%M%p";
@@ -290,6 +299,7 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   DeleteLoadingMarker();
   delete args;
   RProcessInterface::SetState(job, RProcessInterface::kFinished);
+  ReturnReadMemory();
 }
 
 void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
@@ -411,4 +421,5 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   DeleteLoadingMarker();
   delete args;
   RProcessInterface::SetState(job, RProcessInterface::kFinished);
+  ReturnReadMemory();
 }
