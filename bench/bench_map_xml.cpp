@@ -358,9 +358,10 @@
 // 1,107, 1,407 and 1,070, 977, 1,340; BM_ReadStacked/200000 3,978, 4,756,
 // 3,190 and 3,768, 3,511, 4,942. The launch (bench_launch_map tree/50000,
 // content_read_s - content_start_s, nine pairs at loads 4.5 to 9.8):
-// median 1.68 s before, 1.95 s after (minimums 1.49 and 1.73): slower,
-// with the main thread's frames and the software driver's threads on the
-// cores. Prefetching the next tree's lines (noted by the parser) on the
+// median 1.68 s before, 1.95 s after (minimums 1.49 and 1.73); stacked
+// 200,000, two pairs at loads 4.3 to 5.9: 4.73 and 5.47 s before, 5.91
+// and 5.75 s after: slower, with the main thread's frames and the
+// software driver's threads on the cores. Prefetching the next tree's lines (noted by the parser) on the
 // maker's side was tried: no change beyond the noise. The maps read and
 // written back are byte for byte those of before (1,000 to 50,000 nodes,
 // stacked 10,000 to 200,000, varied 10,000); the heap above the map grows
