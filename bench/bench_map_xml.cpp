@@ -342,30 +342,31 @@
 // came at 9.6-13.7 s in these runs, so the copy alone cannot bring the
 // editor under 10 s.
 //
-// Parsing ahead on a second thread again, 17 December (RXMLReadAhead: a
-// ring of 64 recycled tags, at most 512 KB of the file ahead, handed back
-// 16 at a time, a waiting reader woken for 16). The split before it (perf
-// with call stacks, BM_ReadContent/50000): RXMLStreamReader::Next 31 % of
-// RebuildNodeTree's samples (26 % of ReadMapContent's), the node making
-// the rest. Per thread (BM_ReadContent/10000, 999 Hz, the whole run):
-// 9,169 samples on the one thread before; 8,334 on the node maker and
-// 2,678 on the parser after (the process 1.2 times): reading trees that
-// another core wrote costs the maker most of what the parser took off it
-// (RGUIControl::LoadXml 198 -> 341 samples, LoadXmlFields 85 -> 175, the
-// text formats' 67 -> 170), and the parser's Recycle walks trees 64
-// elements old (86 -> 561). Interleaved, loads 6.6 to 13: /10000 wall
-// medians 249, 245, 183 ms before, 218, 220, 257 after; /50000 1,247,
-// 1,107, 1,407 and 1,070, 977, 1,340; BM_ReadStacked/200000 3,978, 4,756,
-// 3,190 and 3,768, 3,511, 4,942. The launch (bench_launch_map tree/50000,
-// content_read_s - content_start_s, nine pairs at loads 4.5 to 9.8):
-// median 1.68 s before, 1.95 s after (minimums 1.49 and 1.73); stacked
-// 200,000, two pairs at loads 4.3 to 5.9: 4.73 and 5.47 s before, 5.91
-// and 5.75 s after: slower, with the main thread's frames and the
-// software driver's threads on the cores. Prefetching the next tree's lines (noted by the parser) on the
-// maker's side was tried: no change beyond the noise. The maps read and
-// written back are byte for byte those of before (1,000 to 50,000 nodes,
-// stacked 10,000 to 200,000, varied 10,000); the heap above the map grows
-// by the ring's trees (10,000 nodes 2.05 -> 2.34 MB, 50,000 7.33 -> 7.63).
+// Parsing ahead on a second thread again, 17 December, tried and not kept (a
+// reader of its own on that thread: a ring of 64 recycled tags, at most 512
+// KB of the file ahead, handed back 16 at a time, a waiting reader woken for
+// 16). The split before it (perf with call stacks, BM_ReadContent/50000):
+// RXMLStreamReader::Next 31 % of RebuildNodeTree's samples (26 % of
+// ReadMapContent's), the node making the rest. Per thread
+// (BM_ReadContent/10000, 999 Hz, the whole run): 9,169 samples on the one
+// thread before; 8,334 on the node maker and 2,678 on the parser after (the
+// process 1.2 times): reading trees that another core wrote costs the maker
+// most of what the parser took off it (RGUIControl::LoadXml 198 -> 341
+// samples, LoadXmlFields 85 -> 175, the text formats' 67 -> 170), and the
+// parser's Recycle walks trees 64 elements old (86 -> 561). Interleaved,
+// loads 6.6 to 13: /10000 wall medians 249, 245, 183 ms before, 218, 220,
+// 257 after; /50000 1,247, 1,107, 1,407 and 1,070, 977, 1,340;
+// BM_ReadStacked/200000 3,978, 4,756, 3,190 and 3,768, 3,511, 4,942. The
+// launch (bench_launch_map tree/50000, content_read_s - content_start_s,
+// nine pairs at loads 4.5 to 9.8): median 1.68 s before, 1.95 s after
+// (minimums 1.49 and 1.73); stacked 200,000, two pairs at loads 4.3 to 5.9:
+// 4.73 and 5.47 s before, 5.91 and 5.75 s after: slower, with the main
+// thread's frames and the software driver's threads on the cores.
+// Prefetching the next tree's lines (noted by the parser) on the maker's
+// side was tried: no change beyond the noise. The maps read and written back
+// are byte for byte those of before (1,000 to 50,000 nodes, stacked 10,000
+// to 200,000, varied 10,000); the heap above the map grows by the ring's
+// trees (10,000 nodes 2.05 -> 2.34 MB, 50,000 7.33 -> 7.63).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
