@@ -19,10 +19,11 @@
 // their bounds; the grid and the id table follow at the first query or the
 // first change entered (a map's first pass reads the bounds of children
 // that are all sized right after, and the next use builds again). The grid
-// is laid out again only when the content outgrew it or the entries doubled or halved since; an
-// entry whose cells did not change keeps its cell links. The bounds
-// shrink only when a child that held one of their edges moved in or left:
-// then they are measured again over the entries' stored rectangles.
+// is laid out again only when the content outgrew it or the entries
+// doubled or halved since; an entry whose cells did not change keeps its
+// cell links. The bounds shrink only when a child that held one of their
+// edges moved in or left: then they are measured again over the entries'
+// stored rectangles.
 //
 // A noted pointer is never read until its control is found live; a
 // query whose entries no longer match the child list (a child that went
