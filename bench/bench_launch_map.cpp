@@ -725,6 +725,35 @@
 //   that draw's ~9.5 MiB at once rather than when it reuses the scene
 //   (heap at rest 184.4 -> 174.9 MiB, resident 290 -> 283-287), the peak
 //   the same, the first map frame's draw some 20 ms longer.
+// Then (17 December) the canvas's cull index, built whole for the first
+// pass's bounds read (before the nodes just read are sized), lays out its
+// grid and id table only at its first query or first change entered; the
+// nodes sized right after make it stale (at an eighth of the children
+// noted while the grid waits, not half), so that frame lays out one grid,
+// after the sizes, where it laid out two. Perf of that frame at 50,000
+// nodes: the index 9 % (two builds, each with its grid: 100,000 children,
+// the grid's id table the costliest part), then the tick-request pass 10 %
+// of its own (each request's control a cache miss, read once for its key
+// and once for its tick: 20-30 ms), the lines' update 11 % (4 calls a line,
+// one building its path; the others return early, some after a liveness
+// look-up of each node), the titles 43 %.
+// The index's time in the first map frame (uprobes on its builds and the
+// grid, wall time, interleaved, load 4-14 on 8 cores, min / median):
+//   50,000 nodes   71 / 87 ms (7 runs) -> 46 / 64 ms (10 runs, three with
+//                  the fetch-ahead left out below, which leaves the index
+//                  alone); the frame's
+//                  update itself 534 / 890 -> 553 / 866 ms (15 runs each,
+//                  load 4-13: its spread, bimodal from run to run, hides
+//                  the 20 ms)
+//   200,000 stacked (two runs each, load 5-11) 315, 307 -> 226, 208 ms;
+//                  the tick-request pass 762, 1,035 -> 494, 513 ms (the
+//                  lines it places are noted in the index; why it gained
+//                  this much is not looked into); the update 2,839, 3,917
+//                  -> 2,345, 2,785 ms
+// Final pictures of the 1,000-, 10,000- and 50,000-node maps and the
+// pictures map, Day and Night, byte for byte the same. Tried and left out:
+// fetching the requests' controls ahead in the tick-request pass (its
+// keying 20-32 -> 25-32 ms: no gain).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

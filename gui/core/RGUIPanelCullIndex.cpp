@@ -385,11 +385,26 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
   }
   iLiveEntries = iBuiltEntries = entries.size();
   RefoldBounds();
+  iCols = iRows = 0;
+  cellHead.clear();
   if (entries.empty()) {
-    iCols = iRows = 0;
-    cellHead.clear();
+    bGridDue = false;
     return;
   }
+  // The grid waits for its first use: a map's first pass reads the bounds
+  // of children not yet sized, and sizing most of them makes the next use
+  // build again.
+  gridSpan = {minY, minX, maxY, maxX};
+  fSumW = sumW;
+  fSumH = sumH;
+  bGridDue = true;
+}
+
+void RGUIPanelCullIndex::LayOutGrid() {
+  bGridDue = false;
+  const float minX = gridSpan.left, minY = gridSpan.top;
+  const float maxX = gridSpan.right, maxY = gridSpan.bottom;
+  const double sumW = fSumW, sumH = fSumH;
   const double n = static_cast<double>(entries.size());
   // Cells about twice the average child, fewer when the content is huge.
   double cw = std::max(1.0, kCellsPerEntry * sumW / n);
@@ -439,7 +454,10 @@ void RGUIPanelCullIndex::NoteChanged(const RGUIControl* child) {
   // Most children changed (a map's first layout sizes every node and line
   // after the index was built): one walk of the child list enters them for
   // less than a note, a look-up and a refresh each.
-  if (noted.size() > iLiveEntries / 2 + kNotesBeforeRebuild) {
+  // With the grid still to be laid out, the notes' refresh would lay it out
+  // first: an eighth of the children changed costs more than entering all.
+  const size_t most = bGridDue ? iLiveEntries / 8 : iLiveEntries / 2;
+  if (noted.size() > most + kNotesBeforeRebuild) {
     RControlSet().swap(noted);
     std::vector<Move>().swap(moved);
     bStale = true;
@@ -612,6 +630,8 @@ void RGUIPanelCullIndex::Sync(const RGUIControl& panel, bool includeAttached) {
     return;
   }
   if (noted.empty() && moved.empty()) return;
+  // The notes and moves are entered in the grid (their ids come with it).
+  if (bGridDue) LayOutGrid();
   // No grid yet (no child had counted): the first ones lay it out.
   if (iCols <= 0 || iRows <= 0) {
     Rebuild(panel);
@@ -658,6 +678,7 @@ bool RGUIPanelCullIndex::Query(const RGUIControl& panel, const RRectF& rect,
                                std::vector<int>& out) {
   out.clear();
   Sync(panel, bIncludeAttached);
+  if (bGridDue) LayOutGrid();
   if (iLiveEntries == 0 || iCols <= 0 || iRows <= 0) return true;
   placed.clear();
   for (const int32_t id : oversized) {

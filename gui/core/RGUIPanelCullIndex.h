@@ -15,11 +15,15 @@
 // changed, not the panel's. A child that only moved and may be read at
 // once (RefreshMoved: a relayout placing thousands of children) is
 // brought in right then, while it is in cache, rather than read again at
-// the next query in no particular order. The grid is laid out again only
-// when the content outgrew it or the entries doubled or halved since; an
-// entry whose cells did not change keeps its cell links. The bounds
-// shrink only when a child that held one of their edges moved in or left:
-// then they are measured again over the entries' stored rectangles.
+// the next query in no particular order. A build enters the children and
+// their bounds; the grid and the id table follow at the first query or the
+// first change entered (a map's first pass reads the bounds of children
+// that are all sized right after, and the next use builds again). The grid
+// is laid out again only when the content outgrew it or the entries
+// doubled or halved since; an entry whose cells did not change keeps its
+// cell links. The bounds shrink only when a child that held one of their
+// edges moved in or left: then they are measured again over the entries'
+// stored rectangles.
 //
 // A noted pointer is never read until its control is found live; a
 // query whose entries no longer match the child list (a child that went
@@ -142,6 +146,9 @@ class RGUIPanelCullIndex {
   void EnterMoved();
   // Whether the grid still serves the entries (else it is laid out again).
   bool GridFits() const;
+  // Lays out the grid over the entries a build made and enters each in
+  // its cells and in the id table.
+  void LayOutGrid();
   void Place(int32_t id);
   void Unplace(int32_t id);
   void Drop(int32_t id);
@@ -200,6 +207,12 @@ class RGUIPanelCullIndex {
   float fMinX = 0, fMinY = 0, fMaxX = 0, fMaxY = 0;
   size_t iCounted = 0;
   bool bRefold = true;
+  // Built without its grid yet: the extents and summed sizes of the
+  // entries it is laid out from.
+  bool bGridDue = false;
+  RRectF gridSpan;
+  double fSumW = 0;
+  double fSumH = 0;
   bool bIncludeAttached = true;
   bool bStale = true;
 };

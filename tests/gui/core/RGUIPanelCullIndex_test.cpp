@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gui/core/GuiTestSupport.h"
@@ -52,8 +53,26 @@ bool MeasureEveryChild(const RGUIControl& panel, bool withAttached, RRectF& out)
   return any;
 }
 
+// Every `every`-th child resized.
+void ResizeEvery(const std::vector<RGUIControl*>& children, std::mt19937& rng, size_t every) {
+  std::uniform_real_distribution<float> size(1, 300);
+  for (size_t i = 0; i < children.size(); i += every) children[i]->SetSize(size(rng), size(rng));
+}
+
+// Children placed directly and told as only moved, as a relayout tells them.
+void TellMoves(const std::vector<RGUIControl*>& children, std::mt19937& rng, int moves) {
+  std::uniform_real_distribution<float> delta(-400, 400);
+  for (int i = 0; i < moves; ++i) {
+    RGUIControl* child = children[rng() % children.size()];
+    child->iRelativeX += delta(rng);
+    child->iRelativeY += delta(rng);
+    child->UpdateRect();
+    child->TellParentMoved();
+  }
+}
+
 class CullIndexTest : public GuiTest {
- protected:
+ public:
   void TearDown() override {
     if (IsControlAlive(panel)) panel->DeleteLater();
     GuiTest::TearDown();
@@ -415,6 +434,140 @@ TEST_F(CullIndexTest, MostChildrenChangedAreEnteredAgainWithoutANoteEach) {
     children[3]->SetSize(7, 7);
     EXPECT_EQ(panel->Index().GetNotedCount(), 1u);
     Check(rng, 1, withAttached);
+  }
+}
+
+// A build made for a bounds read lays out its grid only at its first query
+// or first change entered: whatever comes between (a few or most children
+// resized, moves told as moves, children added and gone, the bounds read
+// again), the next use answers as a measure and a test of every child, a
+// query first or the bounds first.
+TEST_F(CullIndexTest, ABuildForTheBoundsAloneAnswersAsEveryChildWhateverComesBefore) {
+  struct Case {
+    const char* name;
+    void (*change)(CullIndexTest&, std::mt19937&, const std::vector<RGUIControl*>&);
+  };
+  const Case cases[] = {
+      {"nothing", [](CullIndexTest&, std::mt19937&, const std::vector<RGUIControl*>&) {}},
+      {"one child resized",
+       [](CullIndexTest&, std::mt19937&, const std::vector<RGUIControl*>& c) {
+         c[17]->SetSize(222, 3);
+       }},
+      {"a sixteenth resized",
+       [](CullIndexTest&, std::mt19937& rng, const std::vector<RGUIControl*>& c) {
+         ResizeEvery(c, rng, 16);
+       }},
+      {"a quarter resized",
+       [](CullIndexTest&, std::mt19937& rng, const std::vector<RGUIControl*>& c) {
+         ResizeEvery(c, rng, 4);
+       }},
+      {"every child resized",
+       [](CullIndexTest&, std::mt19937& rng, const std::vector<RGUIControl*>& c) {
+         ResizeEvery(c, rng, 1);
+       }},
+      {"a few moves told as moves",
+       [](CullIndexTest&, std::mt19937& rng, const std::vector<RGUIControl*>& c) {
+         TellMoves(c, rng, 9);
+       }},
+      {"more moves than children",
+       [](CullIndexTest&, std::mt19937& rng, const std::vector<RGUIControl*>& c) {
+         TellMoves(c, rng, 700);
+       }},
+      {"children added and gone",
+       [](CullIndexTest& t, std::mt19937& rng, const std::vector<RGUIControl*>& c) {
+         t.panel->AddChild(t.NewChild(rng), 5);
+         t.panel->DeleteChild(c[40]);
+         DeleteQueuedControls();
+         t.panel->AddChild(t.NewChild(rng));
+       }},
+      {"the bounds read again between changes",
+       [](CullIndexTest& t, std::mt19937& rng, const std::vector<RGUIControl*>& c) {
+         ResizeEvery(c, rng, 3);
+         RRectF bounds;
+         t.panel->Index().GetContentBounds(*t.panel, true, bounds);
+         TellMoves(c, rng, 20);
+         c[2]->SetVisible(false);
+         t.panel->Index().GetContentBounds(*t.panel, true, bounds);
+         c[8]->SetPosition(-2500, 9000);
+       }},
+  };
+  for (const Case& test : cases) {
+    for (const bool queryFirst : {true, false}) {
+      SCOPED_TRACE(std::string(test.name) + (queryFirst ? ", query first" : ", bounds first"));
+      std::mt19937 rng(3);
+      const std::vector<RGUIControl*> children = NewPanelOf(rng, 400);
+      RRectF bounds;
+      ASSERT_TRUE(panel->Index().GetContentBounds(*panel, true, bounds));
+      test.change(*this, rng, children);
+      if (queryFirst) CheckQuery({-1e6f, -1e6f, 1e6f, 1e6f}, 0, -1);
+      Check(rng, 0, true);
+      // The index answers changes after as before.
+      children[100]->SetSize(5, 600);
+      children[101]->SetPosition(7000, -800);
+      Check(rng, 1, true);
+      panel->DeleteLater();
+      DeleteQueuedControls();
+      panel = nullptr;
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A random run where the index is often built again for a bounds read
+// alone, and changes of every kind come while its grid waits.
+TEST_F(CullIndexTest, ChangesWhileTheGridWaitsAnswerAsEveryChild) {
+  std::mt19937 rng(29);
+  const std::vector<RGUIControl*> first = NewPanelOf(rng, 300);
+  std::uniform_real_distribution<float> at(-800, 6000);
+  std::uniform_real_distribution<float> size(1, 150);
+  Check(rng, -1, true);
+  for (int step = 0; step < 300; ++step) {
+    if (rng() % 3 == 0) panel->Index().MarkStale();
+    if (rng() % 2) {
+      RRectF bounds;
+      panel->Index().GetContentBounds(*panel, true, bounds);
+    }
+    const int count = panel->GetChildCount();
+    RGUIControl* child = panel->GetChild(static_cast<int>(rng() % count));
+    switch (rng() % 7) {
+      case 0:
+        child->SetPosition(at(rng), at(rng));
+        break;
+      case 1:
+        child->SetSize(size(rng), size(rng));
+        break;
+      case 2:
+        child->iRelativeY = at(rng);
+        child->UpdateRect();
+        child->TellParentMoved();
+        break;
+      case 3:
+        panel->AddChild(NewChild(rng), static_cast<int>(rng() % (count + 1)));
+        break;
+      case 4:
+        panel->DeleteChild(child);
+        DeleteQueuedControls();
+        break;
+      case 5:
+        child->SetVisible(!child->bVisible);
+        break;
+      default:
+        // Many at once: past the notes kept while the grid waits.
+        for (int i = 0; i < count / 6; ++i)
+          panel->GetChild(static_cast<int>(rng() % count))->SetSize(size(rng), size(rng));
+        break;
+    }
+    if (rng() % 2) {
+      Check(rng, step, true);
+    } else {
+      RRectF expected, got;
+      const bool any = MeasureEveryChild(*panel, true, expected);
+      ASSERT_EQ(panel->Index().GetContentBounds(*panel, true, got), any) << step;
+      if (any) {
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << step;
+      }
+    }
+    if (HasFailure()) return;
   }
 }
 
