@@ -7,7 +7,9 @@
 //  - breaking and placing the lines again on runs already built;
 //  - measuring their widths the way widgets do (a temporary single-line
 //    layout per title);
-//  - 100,000 hit tests at points in and around the laid-out titles.
+//  - 100,000 hit tests at points in and around the laid-out titles;
+//  - laying out one short Latin title unwrapped, as a map's node titles
+//    are on its first frame (its figure is per title).
 // Runs with its own HOME; the CJK font is copied there from the system's
 // font folder as a finished download would place it.
 #include <benchmark/benchmark.h>
@@ -105,6 +107,61 @@ void BM_LayOutTitles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTitles);
 }
 BENCHMARK(BM_LayOutTitles)->Unit(benchmark::kMillisecond);
+
+// The titles of the launch maps: 20 to 60 characters of English words,
+// one line, the default format.
+const std::vector<std::u16string>& ShortTitles() {
+  static const std::vector<std::u16string> titles = [] {
+    static const char16_t* const kWords[] = {
+        u"Project", u"plan",     u"review",   u"budget",   u"team",    u"Quarterly", u"goals",
+        u"launch",  u"research", u"design",   u"notes",    u"ideas",   u"overview",  u"tasks",
+        u"2024",    u"follow-up", u"deadline", u"Kickoff", u"(draft)", u"Marketing"};
+    std::mt19937 random(1);
+    std::vector<std::u16string> out;
+    for (int i = 0; i < kTitles; ++i) {
+      const size_t length = 20 + random() % 41;
+      std::u16string title;
+      while (title.size() < length) {
+        if (!title.empty()) title += u' ';
+        title += kWords[random() % std::size(kWords)];
+      }
+      title.resize(length);
+      out.push_back(std::move(title));
+    }
+    return out;
+  }();
+  return titles;
+}
+
+void BM_LayOutShortTitle(benchmark::State& state) {
+  SetUpOnce();
+  const auto& titles = ShortTitles();
+  Layouts layouts;
+  size_t next = kTitles;
+  float total = 0.0f;
+  for (auto _ : state) {
+    if (next == kTitles) {
+      state.PauseTiming();
+      layouts.clear();
+      for (int i = 0; i < kTitles; ++i) {
+        auto layout = std::make_unique<RTextLayoutMLineMFormat>();
+        // A node title box's width before it fits its text.
+        layout->fWrapWidth = 300.0f;
+        layouts.push_back(std::move(layout));
+      }
+      next = 0;
+      state.ResumeTiming();
+    }
+    RTextLayoutMLineMFormat& layout = *layouts[next];
+    layout.SetText(titles[next]);
+    layout.Update(false);
+    total += layout.GetWidth();
+    ++next;
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LayOutShortTitle)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildRunsOnly(benchmark::State& state) {
   SetUpOnce();

@@ -1031,9 +1031,14 @@ class RTextLayoutBase {
   bool LoadXml(const RXMLTag* tag);
 
   // False makes breaking measure every run cluster by cluster, as runs of
-  // several faces, heights or shaped clusters need (kept for comparison
-  // with the plain pass over runs of one face and height).
+  // several faces, heights or shaped clusters need, and add each entry's
+  // placement on its own (kept for comparison with the plain passes over
+  // runs of one face and height, a glyph per character).
   static void SetPlainBreakingEnabled(bool enabled);
+  // False makes itemising walk every character through the fallback and
+  // direction rules, also for a text of one font run that its face draws
+  // left to right whole (kept for comparison with the plain pass).
+  static void SetPlainItemizingEnabled(bool enabled);
 
  protected:
   // The range rule over [start, start + count), or the from rule at start

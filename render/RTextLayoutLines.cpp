@@ -97,6 +97,9 @@ inline float* KernRoom(std::vector<float>& kerns, size_t at, size_t limit) {
   return kerns.data();
 }
 const float kNotMeasured = std::numeric_limits<float>::quiet_NaN();
+// False: breaking and placing take every run entry by entry (the plain
+// passes are compared with that).
+std::atomic<bool> g_plainBreaking{true};
 
 }  // namespace
 
@@ -634,6 +637,36 @@ void AddEntriesOfOneFormat(LineScratch& scratch, RTextLayoutLine& line, const RT
   // The first entry's kerning was measured against no glyph of this line.
   scratch.kerns.push_back(kNotMeasured);
   scratch.kerns.insert(scratch.kerns.end(), kerns + 1, kerns + count);
+  // Entries that are one glyph for each character (mostly): each cluster
+  // is its character alone, so the placements follow from the indices.
+  bool narrow = false;
+  const void* indices = g_plainBreaking.load(std::memory_order_relaxed)
+                            ? run.glyphs.AscendingIndices(narrow)
+                            : nullptr;
+  if (indices != nullptr) {
+    const size_t start = scratch.placements.size();
+    scratch.placements.resize(start + count);
+    RTextGlyphPlacement* out = scratch.placements.data() + start;
+    const int64_t base = run.glyphs.FirstAt(0);
+    auto fill = [&](const auto* index) {
+      for (size_t i = 0; i < count; ++i) {
+        const int64_t k = from + static_cast<int64_t>(i);
+        p.first = static_cast<int32_t>(base + k);
+        p.glyphIndex = static_cast<uint16_t>(index[k]);
+        out[i] = p;
+      }
+    };
+    p.bits = 0;  // left to right, a cluster of one character
+    if (narrow) {
+      fill(static_cast<const uint8_t*>(indices));
+    } else {
+      fill(static_cast<const uint16_t*>(indices));
+    }
+    if (scratch.anyLongCluster) {
+      for (size_t i = 0; i < count; ++i) scratch.lasts.push_back(out[i].first);
+    }
+    return;
+  }
   for (int64_t k = from; k <= to; ++k) {
     const RTextRunGlyph e = run.glyphs[static_cast<size_t>(k)];
     p.first = e.first;
@@ -939,8 +972,6 @@ float KeepKern(uint32_t a, uint32_t b, float kern) {
   return a <= 0xffffu && b <= 0xffffu ? kern : kNotMeasured;
 }
 
-std::atomic<bool> g_plainBreaking{true};
-
 // Measures the entries [glyph, n) of a left-to-right run whose entries are
 // one glyph per character (entry i draws character base + i), all of one
 // face at one height: what the cluster-by-cluster loop of BreakLtrRun does
@@ -977,7 +1008,13 @@ void MeasurePlainRun(ClusterMeasure& m, const Index* indices, int64_t glyph, int
     AddAdvance(face->GlyphByIndexHeld(int32_t(cur)), scale, adv, m.overhang);
     if (m.AddCluster(adv, lineWidth, wrapWidth, i == glyph, i, i - 1)) break;
     if (i + 1 == n) m.BreakAfter(i);
-    if (!breakAnywhere && RTextLayoutBase::IsBreakAfter(text, size_t(base + i))) m.BreakAfter(i);
+    // A letter or digit never breaks: most characters, without the call.
+    const char16_t c = text[base + i];
+    const auto lower = static_cast<char16_t>(c | 0x20);
+    const bool alnum = (c >= u'0' && c <= u'9') || (lower >= u'a' && lower <= u'z');
+    if (!breakAnywhere && !alnum && RTextLayoutBase::IsBreakAfter(text, size_t(base + i))) {
+      m.BreakAfter(i);
+    }
     prev = cur;
   }
 }

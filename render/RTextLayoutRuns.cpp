@@ -2,6 +2,7 @@
 // itemisation by family, direction and hard breaks, shaping into glyph
 // entries, and merging a re-itemised run with the run before it.
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "foundation/RAppLock.h"
@@ -93,6 +94,8 @@ class FamilyCursor {
     }
     return m_family;
   }
+  // Whether the family last answered holds up to `end` (exclusive).
+  bool HoldsTo(uint32_t end) const { return m_valid && (m_next < 0 || m_next >= end); }
 
  private:
   const RTextLayoutBase& m_layout;
@@ -269,10 +272,38 @@ bool RBidiNeighbours::IsNeutralRtlAt(uint32_t p) {
   return m_prevClass == 2 || (m_prevClass == 1 && m_prevDigit && m_nextClass == 2);
 }
 
+namespace {
+std::atomic<bool> g_plainItemizing{true};
+}  // namespace
+
+void RTextLayoutBase::SetPlainItemizingEnabled(bool enabled) { g_plainItemizing = enabled; }
+
 void RTextLayoutBase::ItemizeRuns(uint32_t start) {
   const uint32_t length = static_cast<uint32_t>(sText.size());
   RMutexLock lock(GetAppLock());
   FamilyCursor families(*this);
+  if (start < length && g_plainItemizing.load(std::memory_order_relaxed)) {
+    // Mostly (a title) one font run whose face draws every character, with
+    // no line break and no right-to-left character: the loop below makes
+    // one left-to-right run of that, as one plain pass finds. Without a
+    // right-to-left character neither a strong character nor the context
+    // rule gives any direction but left to right.
+    RFont* family = families.At(start);
+    RFont::RFontTTF* face = LoadedRegular(family);
+    if (face != nullptr && families.HoldsTo(length)) {
+      const char16_t* text = sText.data();
+      uint32_t p = start;
+      while (p < length && !IsLineBreakChar(text[p]) && GetBidiClass(text[p]) != 2 &&
+             face->GlyphForCharHeld(text[p]) != nullptr) {
+        ++p;
+      }
+      if (p == length) {
+        mpRuns.emplace(RunKey{start, length - 1},
+                       RTextLayoutRun{start, length - 1, family, false, {}});
+        return;
+      }
+    }
+  }
   RBidiNeighbours neighbours(sText, start);
 
   bool pending = false;

@@ -559,6 +559,64 @@ TEST_F(RTextLayoutLinesTest, ThePlainBreakingPassGivesTheLayoutsOfTheClusterLoop
   }
 }
 
+// A text of one font run that its face draws left to right whole is
+// itemised by a plain pass, and its entries placed from their indices:
+// random texts (empty, one script or mixed, right-to-left letters after
+// and before neutral characters, characters only a fallback font draws,
+// kerned pairs, tabs, hard breaks, long words), whole-text and ranged
+// fonts, and wrap widths give the same runs, lines, glyphs and positions
+// to the bit with the plain passes and without them, also after an edit.
+TEST_F(RTextLayoutLinesTest, ThePlainItemisingPassGivesTheRunsOfTheCharacterLoop) {
+  const std::vector<std::u16string> words = {
+      u"AVATAR ", u"Wave ", u"To ", u"yoyo", u"Project plan ", u"(draft) ", u"2024 ", u"12.5% ",
+      u"follow-up ", u"a.b ", u"x,y ", u"\t", u" ", u"\n", u"\r\n", u"\r", u"WWWWWWWWWWWWWWWWWWWW",
+      u"\u00C5ngstr\u00F6m ", u"\u0645\u0631\u062D\u0628\u0627 ", u"\u05E9\u05DC\u05D5\u05DD",
+      u"\u0661\u0662 ", u"\u0928\u092E\u0938\u094D\u0924\u0947 ", u"\u9879\u76EE\u3002",
+      u"\u4E00\u4E8C", u"\U0001F600", u"\uE000"};
+  const std::u16string fonts[] = {u"LiberationSans", u"LiberationSerif", u"NotoNaskhArabic",
+                                  u"NotoSansSouthAsian"};
+  const float wraps[] = {1.0f, 40.0f, 97.5f, 150.0f, 300.0f, RTextLayoutBase::kNoWrap};
+  std::mt19937 rng(58);
+  auto pick = [&](size_t n) { return static_cast<uint32_t>(rng() % n); };
+  for (int round = 0; round < 400; ++round) {
+    std::u16string text;
+    // Mostly one script, as titles are; a quarter mixes every word.
+    const bool mixed = pick(4) == 0;
+    const size_t vocabulary = mixed ? words.size() : 12;
+    for (int i = 0, n = static_cast<int>(pick(12)); i < n; ++i) text += words[pick(vocabulary)];
+    const float wrap = wraps[pick(std::size(wraps))];
+    const int fontOp = static_cast<int>(pick(4));  // none, whole, ranged, whole and ranged
+    const std::u16string& whole = fonts[pick(std::size(fonts))];
+    const std::u16string& ranged = fonts[pick(std::size(fonts))];
+    const uint32_t rangeAt = pick(static_cast<uint32_t>(text.size()) + 1);
+    const uint32_t rangeCount = 1 + pick(10);
+    const uint32_t editAt = pick(static_cast<uint32_t>(text.size()) + 1);
+    const std::u16string typed = words[pick(words.size())];
+    auto build = [&](RTextLayoutMLineMFormat& layout, std::string& first) {
+      layout.fWrapWidth = wrap;
+      if (fontOp == 1 || fontOp == 3) layout.SetFont(whole);
+      layout.SetText(text);
+      if (fontOp >= 2) layout.SetFontRange(ranged, rangeAt, rangeCount);
+      layout.Update(false);
+      first = Describe(layout);
+      layout.InsertText(typed, editAt);
+      layout.Update(false);
+    };
+    RTextLayoutBase::SetPlainItemizingEnabled(false);
+    RTextLayoutBase::SetPlainBreakingEnabled(false);
+    RTextLayoutMLineMFormat general;
+    std::string generalFirst;
+    build(general, generalFirst);
+    RTextLayoutBase::SetPlainItemizingEnabled(true);
+    RTextLayoutBase::SetPlainBreakingEnabled(true);
+    RTextLayoutMLineMFormat plain;
+    std::string plainFirst;
+    build(plain, plainFirst);
+    ASSERT_EQ(plainFirst, generalFirst) << "round " << round;
+    ASSERT_EQ(Describe(plain), Describe(general)) << "round " << round << ", after the edit";
+  }
+}
+
 // Lines of thousands of glyphs (one word, or words without a wrap) and a
 // run of thousands of characters broken into short lines are measured the
 // same by the plain pass as by the cluster loop, also in several faces.
