@@ -81,20 +81,7 @@ inline void InstallOnce() {
 
 inline size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
-inline std::u16string MakeTitle(std::mt19937& random) {
-  static const char16_t* const kWords[] = {
-      u"Project", u"plan",     u"review", u"budget", u"team",   u"Quarterly", u"goals",
-      u"launch",  u"research", u"design", u"notes",  u"ideas",  u"overview",  u"tasks",
-      u"2024",    u"follow-up", u"deadline", u"Kickoff", u"(draft)", u"Marketing"};
-  const size_t length = 20 + random() % 41;
-  std::u16string title;
-  while (title.size() < length) {
-    if (!title.empty()) title += u' ';
-    title += kWords[random() % std::size(kWords)];
-  }
-  title.resize(length);
-  return title;
-}
+using BenchTitles::MakeTitle;
 
 struct Map {
   RGUIVevoMapEditor* editor = nullptr;

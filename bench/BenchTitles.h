@@ -38,6 +38,23 @@ inline const char16_t* const kArabicWords[] = {
     u"\u0645\u0634\u0631\u0648\u0639", u"\u062E\u0637\u0629", u"\u0641\u0631\u064A\u0642",
     u"\u0627\u0644\u0644\u0647", u"\u0645\u0631\u0627\u062C\u0639\u0629"};
 
+// A title of the launch maps: 20 to 60 characters of English words, one
+// line.
+inline std::u16string MakeTitle(std::mt19937& random) {
+  static const char16_t* const kWords[] = {
+      u"Project", u"plan",     u"review", u"budget", u"team",   u"Quarterly", u"goals",
+      u"launch",  u"research", u"design", u"notes",  u"ideas",  u"overview",  u"tasks",
+      u"2024",    u"follow-up", u"deadline", u"Kickoff", u"(draft)", u"Marketing"};
+  const size_t length = 20 + random() % 41;
+  std::u16string title;
+  while (title.size() < length) {
+    if (!title.empty()) title += u' ';
+    title += kWords[random() % std::size(kWords)];
+  }
+  title.resize(length);
+  return title;
+}
+
 // Deterministic titles of 20 to 60 characters: 80 % Latin, 10 % Arabic,
 // 10 % CJK, each with some Latin words mixed in. CJK words are two to four
 // characters drawn from `cjkCharacters`.

@@ -108,26 +108,12 @@ void BM_LayOutTitles(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutTitles)->Unit(benchmark::kMillisecond);
 
-// The titles of the launch maps: 20 to 60 characters of English words,
-// one line, the default format.
+// The titles of the launch maps, the default format.
 const std::vector<std::u16string>& ShortTitles() {
   static const std::vector<std::u16string> titles = [] {
-    static const char16_t* const kWords[] = {
-        u"Project", u"plan",     u"review",   u"budget",   u"team",    u"Quarterly", u"goals",
-        u"launch",  u"research", u"design",   u"notes",    u"ideas",   u"overview",  u"tasks",
-        u"2024",    u"follow-up", u"deadline", u"Kickoff", u"(draft)", u"Marketing"};
     std::mt19937 random(1);
     std::vector<std::u16string> out;
-    for (int i = 0; i < kTitles; ++i) {
-      const size_t length = 20 + random() % 41;
-      std::u16string title;
-      while (title.size() < length) {
-        if (!title.empty()) title += u' ';
-        title += kWords[random() % std::size(kWords)];
-      }
-      title.resize(length);
-      out.push_back(std::move(title));
-    }
+    for (int i = 0; i < kTitles; ++i) out.push_back(BenchTitles::MakeTitle(random));
     return out;
   }();
   return titles;

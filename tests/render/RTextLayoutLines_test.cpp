@@ -30,6 +30,24 @@ class RTextLayoutLinesTest : public TextLayoutTest {
   }
   // Everything a relayout produces, floats to the bit (the face of lines
   // without glyphs only when emptyFaces).
+  // The layout `build` makes with the plain passes on (breaking, and
+  // itemising too when asked) against the general loops: the same, before
+  // and after the edit `build` makes.
+  template <typename Build>
+  static void ExpectPlainAsGeneral(const Build& build, bool itemising, int round) {
+    auto made = [&](bool plainOn, RTextLayoutMLineMFormat& layout, std::string& first) {
+      if (itemising) RTextLayoutBase::SetPlainItemizingEnabled(plainOn);
+      RTextLayoutBase::SetPlainBreakingEnabled(plainOn);
+      build(layout, first);
+    };
+    RTextLayoutMLineMFormat general, plain;
+    std::string generalFirst, plainFirst;
+    made(false, general, generalFirst);
+    made(true, plain, plainFirst);
+    ASSERT_EQ(plainFirst, generalFirst) << "round " << round;
+    ASSERT_EQ(Describe(plain), Describe(general)) << "round " << round << ", after the edit";
+  }
+
   static std::string Describe(const RTextLayoutBase& layout, bool emptyFaces = true) {
     std::string out;
     char buffer[64];
@@ -546,16 +564,7 @@ TEST_F(RTextLayoutLinesTest, ThePlainBreakingPassGivesTheLayoutsOfTheClusterLoop
       layout.InsertText(typed, editAt);
       layout.Update(true);
     };
-    RTextLayoutBase::SetPlainBreakingEnabled(false);
-    RTextLayoutMLineMFormat general;
-    std::string generalFirst;
-    build(general, generalFirst);
-    RTextLayoutBase::SetPlainBreakingEnabled(true);
-    RTextLayoutMLineMFormat plain;
-    std::string plainFirst;
-    build(plain, plainFirst);
-    ASSERT_EQ(plainFirst, generalFirst) << "round " << round;
-    ASSERT_EQ(Describe(plain), Describe(general)) << "round " << round << ", after the edit";
+    ASSERT_NO_FATAL_FAILURE(ExpectPlainAsGeneral(build, false, round));
   }
 }
 
@@ -602,18 +611,7 @@ TEST_F(RTextLayoutLinesTest, ThePlainItemisingPassGivesTheRunsOfTheCharacterLoop
       layout.InsertText(typed, editAt);
       layout.Update(false);
     };
-    RTextLayoutBase::SetPlainItemizingEnabled(false);
-    RTextLayoutBase::SetPlainBreakingEnabled(false);
-    RTextLayoutMLineMFormat general;
-    std::string generalFirst;
-    build(general, generalFirst);
-    RTextLayoutBase::SetPlainItemizingEnabled(true);
-    RTextLayoutBase::SetPlainBreakingEnabled(true);
-    RTextLayoutMLineMFormat plain;
-    std::string plainFirst;
-    build(plain, plainFirst);
-    ASSERT_EQ(plainFirst, generalFirst) << "round " << round;
-    ASSERT_EQ(Describe(plain), Describe(general)) << "round " << round << ", after the edit";
+    ASSERT_NO_FATAL_FAILURE(ExpectPlainAsGeneral(build, true, round));
   }
 }
 
