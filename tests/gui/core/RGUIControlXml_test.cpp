@@ -503,16 +503,19 @@ TEST_F(ControlXmlTest, BaseAttributesAreFoundByTheirWholeNames) {
   plainTag.SetAttributeInt(u"ctControlType", 3);
   std::unique_ptr<RGUIControl> plain = Load(&plainTag);
   ASSERT_NE(plain, nullptr);
+  // A button with one attribute, given a value the attribute `like` takes.
+  const auto loadWith = [&](const std::u16string& attribute, const std::u16string& like) {
+    RXMLTag tag(u"Button");
+    tag.SetAttributeInt(u"ctControlType", 3);
+    tag.SetAttribute(attribute, like[0] == u'r' ? u"1,1,1,1" : u"1");
+    return Load(&tag);
+  };
   for (const std::u16string& name : names) {
     for (const size_t at : {size_t{0}, name.size() / 2, name.size() - 1}) {
       std::u16string other = name;
       other[at] = other[at] == u'Q' ? u'R' : u'Q';
       SCOPED_TRACE(RStringUtils::ToUTF8(other));
-      RXMLTag tag(u"Button");
-      tag.SetAttributeInt(u"ctControlType", 3);
-      // A value that the attribute of that name would take.
-      tag.SetAttribute(other, name[0] == u'r' ? u"1,1,1,1" : u"1");
-      std::unique_ptr<RGUIControl> control = Load(&tag);
+      std::unique_ptr<RGUIControl> control = loadWith(other, name);
       ASSERT_NE(control, nullptr);
       EXPECT_EQ(control->bUseDPI, plain->bUseDPI);
       EXPECT_EQ(control->iWidth, plain->iWidth);
@@ -534,10 +537,7 @@ TEST_F(ControlXmlTest, BaseAttributesAreFoundByTheirWholeNames) {
   // And each taken by its own name, with the same values.
   for (const std::u16string& name : names) {
     SCOPED_TRACE(RStringUtils::ToUTF8(name));
-    RXMLTag tag(u"Button");
-    tag.SetAttributeInt(u"ctControlType", 3);
-    tag.SetAttribute(name, name[0] == u'r' ? u"1,1,1,1" : u"1");
-    std::unique_ptr<RGUIControl> control = Load(&tag);
+    std::unique_ptr<RGUIControl> control = loadWith(name, name);
     ASSERT_NE(control, nullptr);
     const bool taken =
         control->bUseDPI != plain->bUseDPI || control->iWidth != plain->iWidth ||
