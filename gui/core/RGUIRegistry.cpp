@@ -111,38 +111,42 @@ std::vector<ControlRef> RefsOf(const std::vector<RGUIControl*>& controls) {
   return refs;
 }
 
-// A few controls found live, per thread. A control found live stays live
-// while no control is destroyed: walks that meet the same owners again and
-// again (a press passing through thousands of controls releases the same
-// list and panel each time) skip the lookup. All are forgotten at the first
-// destruction. Changes gives the count that, while unchanged, keeps what
-// was remembered true.
+// Controls found live, per thread. A control found live stays live while
+// no control is destroyed: walks that meet the same owners again and again
+// (a press passing through thousands of controls releases the same list
+// and panel each time; a map's first frame updates each node's title box,
+// text and lines in turn, each walking up through them to the canvas)
+// skip the lookup. Each slot keeps the count it was filled at and holds
+// only while the count is unchanged, so a destruction forgets every one
+// without a pass over the slots. Changes gives that count.
 template <uint64_t (*Changes)()>
 struct RememberedLive {
-  static constexpr size_t kKnown = 16;
-  const RGUIControl* known[kKnown] = {};
-  uint64_t knownAt = 0;
+  // Room for a node's few controls beside the ancestors every walk meets:
+  // with 16 slots those evicted each other, and a map's first frame looked
+  // up some twenty controls a node in the live table again.
+  static constexpr size_t kKnown = 256;
+  struct Known {
+    const RGUIControl* control = nullptr;
+    uint64_t at = 0;
+  };
+  Known known[kKnown] = {};
 
   // Hashed by multiplication: controls of one size lie at a fixed stride
   // whose low bits repeat (192 bytes hit 4 of 16 slots), which would evict
   // the shared ancestors a walk comes back to.
   static size_t SlotOf(const RGUIControl* control) {
     const uint64_t key = reinterpret_cast<uintptr_t>(control);
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 60) % kKnown;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 56) % kKnown;
   }
   // Whether the control is remembered; no lock needed.
-  bool Has(const RGUIControl* control) {
-    const uint64_t changes = Changes();
-    if (changes != knownAt) {
-      std::fill(std::begin(known), std::end(known), nullptr);
-      knownAt = changes;
-    }
-    return control && control == known[SlotOf(control)];
+  bool Has(const RGUIControl* control) const {
+    if (!control) return false;
+    const Known& k = known[SlotOf(control)];
+    return k.control == control && k.at == Changes();
   }
   // Remembers a control known to be live without looking it up.
   void Add(const RGUIControl* control) {
-    Has(nullptr);  // forgets the others first when the count moved
-    if (control) known[SlotOf(control)] = control;
+    if (control) known[SlotOf(control)] = {control, Changes()};
   }
 };
 

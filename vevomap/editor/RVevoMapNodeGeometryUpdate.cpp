@@ -200,7 +200,9 @@ void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
       node->bContentLayoutPending = true;
       node->RequestTick();
     }
-    const int index = node->GetChildIndex(child);
+    // The item is the control being updated, so it exists: its index is
+    // read from its place in the list without asking the registry.
+    const int index = node->childList.IndexOf(child);
     RVevoMapNodeShapes::UpdateAttachedCallouts(node, index, index);
   }
   child->rLastRect = rect;

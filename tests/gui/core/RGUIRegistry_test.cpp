@@ -231,6 +231,66 @@ TEST_F(RegistryTest, RandomLifetimesAnswerAsPlainSets) {
   DeleteQueuedControls();
 }
 
+// The controls found live are remembered per thread, many sharing a slot:
+// among more controls than there are slots, each checked again and again,
+// the one that just ended answers as ended at once (also when a new
+// control takes its address), and the others as they are.
+TEST_F(RegistryTest, RememberedControlsAnswerEachEndAtOnceAmongMany) {
+  enum class End { kDestroy, kDeleteLater, kDestroyAndReuse };
+  const std::pair<const char*, End> cases[] = {{"destroyed", End::kDestroy},
+                                               {"queued for deletion", End::kDeleteLater},
+                                               {"destroyed, its address reused", End::kDestroyAndReuse}};
+  for (const auto& [name, end] : cases) {
+    SCOPED_TRACE(name);
+    std::mt19937 random(20261217);
+    std::vector<TestControl*> controls;
+    std::set<const RGUIControl*> queued;
+    for (int i = 0; i < 600; ++i) controls.push_back(new TestControl(i % 3));
+    auto check = [&](int step) {
+      for (TestControl* control : controls) {
+        const bool pending = queued.count(control) != 0;
+        ASSERT_TRUE(IsControlLiveRemembered(control)) << "step " << step;
+        ASSERT_EQ(IsControlAlive(control), !pending) << "step " << step;
+        ASSERT_EQ(IsControlAlive(control, control->ctControlType), !pending) << "step " << step;
+      }
+    };
+    check(-1);
+    for (int step = 0; step < 150; ++step) {
+      const size_t at = random() % controls.size();
+      TestControl* control = controls[at];
+      if (queued.count(control) != 0) continue;
+      // Asked just before it ends: it is remembered.
+      ASSERT_TRUE(IsControlAlive(control));
+      ASSERT_TRUE(IsControlLiveRemembered(control));
+      const RGUIControl* address = control;
+      if (end == End::kDeleteLater) {
+        control->DeleteLater();
+        queued.insert(control);
+        ASSERT_FALSE(IsControlAlive(control)) << "step " << step;
+        ASSERT_TRUE(IsControlLiveRemembered(control)) << "step " << step;
+      } else {
+        controls.erase(controls.begin() + static_cast<long>(at));
+        delete control;
+        ASSERT_FALSE(IsControlAlive(address)) << "step " << step;
+        ASSERT_FALSE(IsControlLiveRemembered(address)) << "step " << step;
+        ASSERT_FALSE(IsControlLive(address)) << "step " << step;
+        if (end == End::kDestroyAndReuse) {
+          // The allocator hands the freed block back for the same size.
+          auto* next = new TestControl(static_cast<int>(step % 3));
+          controls.push_back(next);
+          ASSERT_TRUE(IsControlAlive(next)) << "step " << step;
+          ASSERT_EQ(IsControlAlive(next, 7), false) << "step " << step;
+        }
+      }
+      check(step);
+    }
+    for (TestControl* control : controls) {
+      if (queued.count(control) == 0) delete control;
+    }
+    Frame();
+  }
+}
+
 TEST_F(RegistryTest, AParentAndItsChildQueuedTogetherAreEachDestroyedOnce) {
   // Either queue order: the parent's destructor skips the pending child,
   // which goes in its own turn without touching the destroyed parent.
