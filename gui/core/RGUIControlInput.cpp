@@ -427,6 +427,13 @@ void RGUIControl::OnChildGeometryChanged(RGUIControl* child) {
     TellParentGeometryChanged();
 }
 
+namespace {
+
+// Fewer requests than this are sorted whatever their span.
+constexpr size_t kPlacedRequests = 64;
+
+}  // namespace
+
 void RGUIControl::TickRequestedChildren() {
   RGUIControlExtras& extras = MutableExtras();
   if (extras.tickRequests.empty() || extras.bTickPassRunning) return;
@@ -476,7 +483,27 @@ void RGUIControl::TickRequestedChildren() {
   // once, smallest last (a heap of tens of thousands costs several times
   // the sort), those that asked during the pass in a heap of their own.
   const auto later = std::greater<Due>();
-  std::sort(due.begin(), due.end(), later);
+  // Each key is its child's own index (or its negation), so no two are
+  // equal: where the requests fill much of the children's span (a map's
+  // first frame asks for nearly every one) they are laid at their indexes
+  // and read back in order instead of sorted.
+  const int spanFirst = ranged ? GetVisibleFirst() : 0;
+  const int span = ranged ? GetVisibleLast() - GetVisibleFirst() + 1 : count;
+  if (due.size() >= kPlacedRequests && due.size() * 4 >= static_cast<size_t>(span)) {
+    std::vector<RGUIControl*> at(static_cast<size_t>(span), nullptr);
+    for (const auto& [key, child] : due)
+      at[static_cast<size_t>((ranged ? key : -key) - spanFirst)] = child;
+    due.clear();
+    // Largest key first: up the indexes for the full pass (key -index),
+    // down through the visible range.
+    for (int i = 0; i < span; ++i) {
+      const int slot = ranged ? span - 1 - i : i;
+      RGUIControl* child = at[static_cast<size_t>(slot)];
+      if (child) due.emplace_back(ranged ? spanFirst + slot : -slot, child);
+    }
+  } else {
+    std::sort(due.begin(), due.end(), later);
+  }
   std::vector<Due> asking;
   // What this pass has taken on: the requests it started with (those not
   // due now stay out of it) and those due later in it that asked during it.

@@ -2,6 +2,8 @@
 // are ticked, in the order a full pass takes, and they leave once idle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -218,6 +220,49 @@ TEST_F(TickRequestsTest, AnAddedChildIsLaidOutByItsOwnTickAndTheOthersKeepTheirL
     Settle();
   }
   children[9]->DeleteLater();
+}
+
+// Requests of every density among hundreds of children, over every child
+// and over a visible range: the requested children are ticked once each,
+// in the full pass's order (down from the last child, or up through the
+// range), however many asked.
+TEST_F(TickRequestsTest, RequestsOfAnyDensityAreTickedInThePassOrder) {
+  for (int i = 50; i < 400; ++i) {
+    auto* c = new Counted(&log, i);
+    c->SetSize(5, 5);
+    panel->AddChild(c);
+    children.push_back(c);
+  }
+  Settle();
+  struct Row {
+    const char* name;
+    int first, last;  // the visible range, -1 for every child
+  };
+  const Row rows[] = {{"every child", -1, -1}, {"a range", 37, 318}, {"one child", 200, 200}};
+  std::mt19937 random(20261217);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    panel->SetVisibleRange(row.first, row.last);
+    for (const double density : {0.02, 0.15, 0.24, 0.26, 0.5, 0.9, 1.0}) {
+      SCOPED_TRACE(density);
+      std::vector<int> expected;
+      std::vector<int> outside;
+      for (int i = 0; i < 400; ++i) {
+        if (std::uniform_real_distribution<double>(0, 1)(random) >= density) continue;
+        children[static_cast<size_t>(i)]->Invalidate();
+        const bool in = row.first < 0 || (i >= row.first && i <= row.last);
+        (in ? expected : outside).push_back(i);
+      }
+      if (row.first < 0) std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(Frame(), expected);
+      // Those outside the range wait for it.
+      EXPECT_EQ(panel->GetTickRequests().size(), outside.size());
+      panel->SetVisibleRange(-1, -1);
+      Settle();
+      panel->SetVisibleRange(row.first, row.last);
+    }
+    panel->SetVisibleRange(-1, -1);
+  }
 }
 
 // The tables passes over thousands of requests grew to (a map's first
