@@ -227,6 +227,22 @@ void ClearAll() {
   r.activatedControl = nullptr;
 }
 
+// The look-ups behind the remembered controls, apart from the checks that
+// find them remembered: those run hundreds of thousands of times in a map's
+// first frame and would otherwise set up the lock's frame for each.
+[[gnu::noinline]] bool LookUpAlive(const RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  const Slot* slot = LiveSlot(control);
+  if (!slot || slot->Has(RLiveTable::kPending)) return false;
+  g_rememberedAlive.Add(control);
+  return true;
+}
+
+[[gnu::noinline]] bool LookUpLive(const RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  return IsLiveRemembered(control);
+}
+
 }  // namespace
 
 // ---- Queries ----
@@ -236,12 +252,7 @@ bool IsControlAlive(const RGUIControl* control, int type) {
   // Checks come in runs on the same control (a node is checked by each
   // step that touches it): one found alive is remembered until a control
   // stops being alive, and read without the lock.
-  if (!g_rememberedAlive.Has(control)) {
-    RMutexLock lock(GetAppLock());
-    const Slot* slot = LiveSlot(control);
-    if (!slot || slot->Has(RLiveTable::kPending)) return false;
-    g_rememberedAlive.Add(control);
-  }
+  if (!g_rememberedAlive.Has(control) && !LookUpAlive(control)) return false;
   return type == kAnyControlType || control->ctControlType == type;
 }
 
@@ -261,9 +272,7 @@ bool IsControlLive(const RGUIControl* control) {
 
 bool IsControlLiveRemembered(const RGUIControl* control) {
   if (!control) return false;
-  if (g_rememberedLive.Has(control)) return true;
-  RMutexLock lock(GetAppLock());
-  return IsLiveRemembered(control);
+  return g_rememberedLive.Has(control) || LookUpLive(control);
 }
 
 uint64_t GetControlDestructionCount() {
