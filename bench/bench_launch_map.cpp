@@ -754,6 +754,40 @@
 // pictures map, Day and Night, byte for byte the same. Tried and left out:
 // fetching the requests' controls ahead in the tick-request pass (its
 // keying 20-32 -> 25-32 ms: no gain).
+// Then (17 December) that frame's per-control bookkeeping, counted with
+// callgrind (10,000 nodes, collecting in the updates only; the numbers are
+// the first map frame's update): the live-control table was searched
+// 337,000 times, some 34 times a node (225,000 by the liveness check,
+// 50,000 by unremembered checks, 52,000 by the owners' checks a child's
+// geometry change and tick request make, 10,000 serials). The checks
+// remembered 16 controls a thread: a node's title box, text, text content
+// and line, checked again and again as each walks up to the canvas
+// (826,000 liveness checks, 491,000 of them the 110,000 screen rectangles'
+// ancestors; 248,000 owners' checks), evicted each other and the
+// ancestors every walk meets. Now 256 slots a thread, each with the count
+// it holds for (a destruction forgets them all without a pass); a check
+// found remembered returns before the look-up's lock is set up; a title
+// box's update finds its own index in its node without the registry
+// (20,000 look-ups); and a tick-request pass whose requests fill a
+// quarter or more of the children's span lays them at their indexes
+// instead of sorting them (30,400 requests, 3.3 M instructions). The
+// frame's instructions 458.0 -> 446.2 M; table searches 337,000 ->
+// 209,000 (158,000 in another run: which controls share a slot follows
+// their addresses); the liveness check with what it calls 37.2 -> 32.0 M,
+// the screen rectangles 52.5 -> 47.8 M. At 50,000 nodes, eight launches
+// each, interleaved, load 4-12 on 8 cores, min / median: the frame's
+// update 711 / 863 -> 501 / 715 ms, tree handed to the first map frame
+// drawn 0.88 / 1.06 -> 0.63 / 0.95 s (bimodal from run to run, as above:
+// six launches each with the larger table alone gave 674 / 798 -> 516 /
+// 810 ms). Final pictures of the 10,000- and 50,000-node maps, Day and
+// Night, byte for byte the same (cmp). What is left of the bookkeeping at
+// 10,000 nodes: each title box updated twice (its text laid out, then
+// moved by its node's content layout, which updates it again: 55 M, 12 %
+// of the frame, every one of its controls' screen rectangles walked up to
+// the view again); a remembered check still some 25 instructions, 827,000
+// of them; each text panel's walk up for a resizing view (100,000 checks).
+// Looked at, left: the editor's hooks copied whole (fourteen atomics) to
+// call one, 131,000 times (3.9 M).
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
