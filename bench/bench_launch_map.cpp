@@ -778,9 +778,11 @@
 // each, interleaved, load 4-12 on 8 cores, min / median: the frame's
 // update 711 / 863 -> 501 / 715 ms, tree handed to the first map frame
 // drawn 0.88 / 1.06 -> 0.63 / 0.95 s (bimodal from run to run, as above:
-// six launches each with the larger table alone gave 674 / 798 -> 516 /
-// 810 ms). Final pictures of the 10,000- and 50,000-node maps, Day and
-// Night, byte for byte the same (cmp). What is left of the bookkeeping at
+// six launches each, before the remembered check's early return, gave
+// 674 / 798 -> 516 / 810 ms); 200,000 stacked (two launches each, load
+// 8-10) 3,655, 2,798 -> 3,050, 3,217 ms, within that spread. Final
+// pictures of the 10,000- and 50,000-node maps, Day and Night, byte for
+// byte the same (cmp). What is left of the bookkeeping at
 // 10,000 nodes: each title box updated twice (its text laid out, then
 // moved by its node's content layout, which updates it again: 55 M, 12 %
 // of the frame, every one of its controls' screen rectangles walked up to
