@@ -412,7 +412,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       if (context && element->GetAttributeUInt64(u"iOriginNodeID"sv, 0) == nodeId) {
         context->nodeLines.push_back(
             {line, {nodeId, element->GetAttributeUInt64(u"iTargetNodeID"sv, 0)}});
-        loadedConnections.Edit().insert(line);
+        loadedConnections.Edit().push_back(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;
         if (context) context->repaired = true;
