@@ -369,6 +369,7 @@
 // trees (10,000 nodes 2.05 -> 2.34 MB, 50,000 7.33 -> 7.63).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -484,6 +485,13 @@ std::u16string ShapePath(const std::string& shape, int count) {
 // TARLEN_BENCH_XML_WRITE_BACK naming a folder, the map read is written
 // there again as `name`.xml (to compare a change's read with the one before
 // it, byte for byte).
+// This thread's minor page faults so far.
+double ThreadMinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_minflt);
+}
+
 void ReadContent(benchmark::State& state, const std::u16string& path, int count,
                  const std::string& name) {
   // The program draws with framebuffers, where each title read queues its
@@ -491,6 +499,9 @@ void ReadContent(benchmark::State& state, const std::u16string& path, int count,
   const float level = RGLCaps::GetFeatureLevel();
   RGLCaps::SetFeatureLevel(std::max(level, 3.0f));
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
+  // The faults of the timed reads (the counted one after them reuses their
+  // memory): a first read in a process faults in all the map's pages.
+  const double faultsBefore = ThreadMinorFaults();
   const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
       state, "ReadMapContent failed",
       [&] {
@@ -503,6 +514,7 @@ void ReadContent(benchmark::State& state, const std::u16string& path, int count,
                static_cast<int>(editor->uNodeCount) == count;
       },
       [] { DrainDeletions(); });
+  const double faults = ThreadMinorFaults() - faultsBefore;
   const int64_t loaded = run.held;
   const int64_t above = run.peakAbove - loaded;
   if (const char* folder = std::getenv("TARLEN_BENCH_XML_WRITE_BACK"); folder && run.ok) {
@@ -525,6 +537,7 @@ void ReadContent(benchmark::State& state, const std::u16string& path, int count,
   state.counters["cpu_ms"] = run.cpuSeconds * 1e3 / passes;
   state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
   state.counters["map_B_per_node"] = static_cast<double>(loaded) / static_cast<double>(count);
+  state.counters["minor_faults_per_read"] = faults / passes;
 }
 
 void BM_ReadContent(benchmark::State& state) {
