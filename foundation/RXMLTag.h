@@ -367,6 +367,8 @@ class RXMLTag : public RUndoRedoData {
   static void AppendUnsignedText(std::u16string& out, uint64_t value);
   static void AppendFloatText(std::u16string& out, float value);
   static void AppendColorText(std::u16string& out, const RColorRGBA& color);
+  // GetAttributeColor's, GetAttributePoint's and GetAttributeRect's
+  // readings of an attribute's text (null: absent), for the same readers.
   static RColorRGBA ReadColorText(const std::u16string* text, const RColorRGBA& fallback);
   Point GetAttributePoint(std::u16string_view name, const Point& fallback) const;
   static Point ReadPointText(const std::u16string* text, const Point& fallback);
