@@ -416,9 +416,13 @@
 // a process reading the 50,000-node pile three times faulted 2,498-2,966
 // pages against 46,427-46,446, and its first read took 1,109-1,230 ms
 // against 998-1,252 ms (three processes each, loads about 4): no
-// difference beyond the noise, the pages are zeroed either way. The
-// setting must be in the environment when the process starts, so nothing
-// in the program can take it up; not pursued.
+// difference beyond the noise, the pages are zeroed either way. In the
+// launch (bench_launch_map tree/50000, two pairs at loads 1 to 1.8) the
+// process faulted 161,528-163,854 pages without it and 75,236-75,900 with
+// it; the read (content_read_s - content_start_s) took 1.49 and 1.68 s
+// without, 1.57 and 1.42 s with it: no gain shown. The setting must be in
+// the environment when the process starts, so nothing in the program can
+// take it up; not pursued.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
