@@ -367,8 +367,65 @@
 // are byte for byte those of before (1,000 to 50,000 nodes, stacked 10,000
 // to 200,000, varied 10,000); the heap above the map grows by the ring's
 // trees (10,000 nodes 2.05 -> 2.34 MB, 50,000 7.33 -> 7.63).
+//
+// The node's own fields, 17 December (callgrind, ReadMapContent of 1,000
+// nodes, the bench's 20 reads of one run: 1,573.8 M instructions before,
+// 1,548.5 M after, -1.6 %; 78.7 M and 77.4 M a read). Where a node's
+// instructions go: LoadXmlFields with what it calls 50 % (its wrappers'
+// and lines' controls 31 %, the text boxes' own reading 22 % of that),
+// parsing the elements 41 %, the node's constructor 1.9 %, PlaceLoadedNodes
+// 3.5 %, RefreshLoadedContent 0.8 %, PrepareLoadedNode 0.6 %, the colour
+// passes after the tree 0.3 %. No pass over all nodes is worth folding.
+// - a node's, a line's and a colour schema's attributes found in one pass
+//   over the element's (RXMLAttributePick: names grouped by length), 31
+//   look-ups a node and 15 a line before; the map reader took the node's
+//   type, identity, parent and index from that pass instead of asking the
+//   element four times more; points and rectangles of whole numbers
+//   ("0,0", "5,5,5,5" on every node) read in place, without the narrow
+//   copy and the general reader: 1,550.1 M. The same with the look-ups
+//   kept for the same names: 1,562.6 M (the pass saves 14 M, the rest
+//   the points, rectangles and second look-ups).
+// - a node's lines kept for a failed read's discard in a list, not a set:
+//   1,548.5 M.
+// The maps read and written back are byte for byte those of before (1,000
+// and 10,000 nodes, stacked 10,000, 50,000 and 200,000, varied 10,000; a
+// stacked or varied map compared only between processes that ran the same
+// benchmarks, since its colours come from the process's random sequence).
+// BM_ReadContent/10000, interleaved, six pairs of five repetitions at
+// loads 6 to 8 and six more at 8.5 to 10 (the machine shared and at two
+// speeds throughout): minimums of the runs 160-239 and 164-262 ms before,
+// 143-224 and 148-189 ms after; medians of the runs' medians 244 and 265
+// ms before, 230 and 223 ms after (thread CPU 242, 263 and 206, 217 ms).
+// The instructions moved 1.6 %; the rest of that is the machine's noise.
+// Tried and not kept: the names found by a hash of their length and first
+// and last four units instead of by length (1,554.0 M against 1,550.1 M:
+// the pass costs its loop and the whole name's comparison, not the
+// search). Left: a node's instructions are spread thin; the largest in
+// reach here are the attribute lists' parsing (ReadAttributeList, 15 %,
+// about 80 instructions an attribute, 144 attributes a node), colours read
+// a unit at a time (ReadPlainColor, 197 instructions a colour, 2.5 %), and
+// the node constructor's random colour and frame sprites, which a read
+// overwrites (0.6 %; they draw from the random sequence new nodes use).
+// The first read in a process and page faults: here the first read of the
+// pile (200,000 nodes) faults 4,012 pages, later reads 0 to 60, since it
+// reuses what building the pile freed; at 10,000 nodes 2,892 and then 0
+// (minor_faults_per_read, RUSAGE_THREAD). The launch reads on a job
+// thread, in a heap of its own that no earlier work freed: every page of
+// the map faults there once. With the heap on transparent huge pages
+// (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, the kernel set to madvise),
+// a process reading the 50,000-node pile three times faulted 2,498-2,966
+// pages against 46,427-46,446, and its first read took 1,109-1,230 ms
+// against 998-1,252 ms (three processes each, loads about 4): no
+// difference beyond the noise, the pages are zeroed either way. In the
+// launch (bench_launch_map tree/50000, two pairs at loads 1 to 1.8) the
+// process faulted 161,528-163,854 pages without it and 75,236-75,900 with
+// it; the read (content_read_s - content_start_s) took 1.49 and 1.68 s
+// without, 1.57 and 1.42 s with it: no gain shown. The setting must be in
+// the environment when the process starts, so nothing in the program can
+// take it up; not pursued.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -484,6 +541,13 @@ std::u16string ShapePath(const std::string& shape, int count) {
 // TARLEN_BENCH_XML_WRITE_BACK naming a folder, the map read is written
 // there again as `name`.xml (to compare a change's read with the one before
 // it, byte for byte).
+// This thread's minor page faults so far.
+double ThreadMinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_minflt);
+}
+
 void ReadContent(benchmark::State& state, const std::u16string& path, int count,
                  const std::string& name) {
   // The program draws with framebuffers, where each title read queues its
@@ -491,6 +555,9 @@ void ReadContent(benchmark::State& state, const std::u16string& path, int count,
   const float level = RGLCaps::GetFeatureLevel();
   RGLCaps::SetFeatureLevel(std::max(level, 3.0f));
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
+  // The faults of the timed reads (the counted one after them reuses their
+  // memory): a first read in a process faults in all the map's pages.
+  const double faultsBefore = ThreadMinorFaults();
   const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
       state, "ReadMapContent failed",
       [&] {
@@ -503,6 +570,7 @@ void ReadContent(benchmark::State& state, const std::u16string& path, int count,
                static_cast<int>(editor->uNodeCount) == count;
       },
       [] { DrainDeletions(); });
+  const double faults = ThreadMinorFaults() - faultsBefore;
   const int64_t loaded = run.held;
   const int64_t above = run.peakAbove - loaded;
   if (const char* folder = std::getenv("TARLEN_BENCH_XML_WRITE_BACK"); folder && run.ok) {
@@ -525,6 +593,7 @@ void ReadContent(benchmark::State& state, const std::u16string& path, int count,
   state.counters["cpu_ms"] = run.cpuSeconds * 1e3 / passes;
   state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
   state.counters["map_B_per_node"] = static_cast<double>(loaded) / static_cast<double>(count);
+  state.counters["minor_faults_per_read"] = faults / passes;
 }
 
 void BM_ReadContent(benchmark::State& state) {

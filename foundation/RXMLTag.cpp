@@ -918,6 +918,23 @@ float ReadFloat(std::string_view text) {
   return RStringUtils::NarrowToFloat(RStringUtils::ToDouble(text));
 }
 
+// Exactly N whole numbers as RXMLTag::ReadPlainWholeNumber takes them,
+// joined by single commas, into `values`: what the split and ReadFloat
+// above give for such a text, without the narrow copy and the general
+// reader. False for any other text, left to them.
+template <size_t N>
+bool ReadPlainWholeParts(std::u16string_view text, std::array<float, N>& values) {
+  size_t from = 0;
+  for (size_t i = 0; i < N; ++i) {
+    const size_t comma = i + 1 < N ? text.find(u',', from) : text.size();
+    if (comma == std::u16string_view::npos ||
+        !RXMLTag::ReadPlainWholeNumber(text.substr(from, comma - from), values[i]))
+      return false;
+    from = comma + 1;
+  }
+  return true;
+}
+
 // Widened in place: appending the narrow range itself builds a temporary
 // wide text first, on the heap past a few characters, for every number of
 // a picture's points.
@@ -1023,7 +1040,10 @@ void RXMLTag::SetAttributeInt64(std::u16string_view name, int64_t value) {
 }
 
 uint64_t RXMLTag::GetAttributeUInt64(std::u16string_view name, uint64_t fallback) const {
-  const std::u16string* text = GetAttribute(name);
+  return ReadUInt64Text(GetAttribute(name), fallback);
+}
+
+uint64_t RXMLTag::ReadUInt64Text(const std::u16string* text, uint64_t fallback) {
   return text ? RDecimalText::ReadUnsigned(*text, UINT64_MAX) : fallback;
 }
 
@@ -1032,7 +1052,10 @@ void RXMLTag::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
 }
 
 float RXMLTag::GetAttributeFloat(std::u16string_view name, float fallback) const {
-  const std::u16string* text = GetAttribute(name);
+  return ReadFloatText(GetAttribute(name), fallback);
+}
+
+float RXMLTag::ReadFloatText(const std::u16string* text, float fallback) {
   if (!text) return fallback;
   // Mostly the writer's whole numbers; the rest read in place, without the
   // narrow copy first.
@@ -1088,7 +1111,10 @@ bool RXMLTag::ReadPlainWholeNumber(std::u16string_view text, float& value) {
 
 RColorRGBA RXMLTag::GetAttributeColor(std::u16string_view name,
                                       const RColorRGBA& fallback) const {
-  const std::u16string* text = GetAttribute(name);
+  return ReadColorText(GetAttribute(name), fallback);
+}
+
+RColorRGBA RXMLTag::ReadColorText(const std::u16string* text, const RColorRGBA& fallback) {
   if (!text) return fallback;
   // The writer's form read in place: the general reader gives the same.
   if (RColorRGBA plain; ReadPlainColor(*text, plain)) return plain;
@@ -1123,8 +1149,13 @@ void RXMLTag::SetAttributeColor(std::u16string_view name, const RColorRGBA& colo
 
 RXMLTag::Point RXMLTag::GetAttributePoint(std::u16string_view name,
                                           const Point& fallback) const {
-  const std::u16string* text = GetAttribute(name);
+  return ReadPointText(GetAttribute(name), fallback);
+}
+
+RXMLTag::Point RXMLTag::ReadPointText(const std::u16string* text, const Point& fallback) {
   if (!text) return fallback;
+  // Mostly the writer's whole numbers ("0,0" on every node): read in place.
+  if (Point plain; ReadPlainWholeParts(*text, plain)) return plain;
   const NumberText narrow(*text);
   const auto parts = SplitParts<2>(narrow.View());
   return {ReadFloat(parts[0]), ReadFloat(parts[1])};
@@ -1139,8 +1170,13 @@ void RXMLTag::SetAttributePoint(std::u16string_view name, float x, float y) {
 }
 
 RXMLTag::Rect RXMLTag::GetAttributeRect(std::u16string_view name, const Rect& fallback) const {
-  const std::u16string* text = GetAttribute(name);
+  return ReadRectText(GetAttribute(name), fallback);
+}
+
+RXMLTag::Rect RXMLTag::ReadRectText(const std::u16string* text, const Rect& fallback) {
   if (!text) return fallback;
+  // Mostly the writer's whole numbers ("5,5,5,5", a node's margins).
+  if (Rect plain; ReadPlainWholeParts(*text, plain)) return plain;
   const NumberText narrow(*text);
   const auto parts = SplitParts<4>(narrow.View());
   Rect rect;

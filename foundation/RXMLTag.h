@@ -347,6 +347,8 @@ class RXMLTag : public RUndoRedoData {
   // that go over a tag's attributes once instead of asking for each.
   static bool ReadBoolText(const std::u16string* text, bool fallback);
   static int ReadIntText(const std::u16string* text, int fallback);
+  static uint64_t ReadUInt64Text(const std::u16string* text, uint64_t fallback);
+  static float ReadFloatText(const std::u16string* text, float fallback);
   // "r,g,b,a" in decimal.
   RColorRGBA GetAttributeColor(std::u16string_view name, const RColorRGBA& fallback) const;
   void SetAttributeColor(std::u16string_view name, const RColorRGBA& color);
@@ -365,9 +367,14 @@ class RXMLTag : public RUndoRedoData {
   static void AppendUnsignedText(std::u16string& out, uint64_t value);
   static void AppendFloatText(std::u16string& out, float value);
   static void AppendColorText(std::u16string& out, const RColorRGBA& color);
+  // GetAttributeColor's, GetAttributePoint's and GetAttributeRect's
+  // readings of an attribute's text (null: absent), for the same readers.
+  static RColorRGBA ReadColorText(const std::u16string* text, const RColorRGBA& fallback);
   Point GetAttributePoint(std::u16string_view name, const Point& fallback) const;
+  static Point ReadPointText(const std::u16string* text, const Point& fallback);
   void SetAttributePoint(std::u16string_view name, float x, float y);
   Rect GetAttributeRect(std::u16string_view name, const Rect& fallback) const;
+  static Rect ReadRectText(const std::u16string* text, const Rect& fallback);
   void SetAttributeRect(std::u16string_view name, float a, float b, float c, float d);
   void SetAttributeRect(std::u16string_view name, const Rect& rect);
   // Protected texts (RCrypt) stored as base64; an empty text is stored "".

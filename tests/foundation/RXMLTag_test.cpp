@@ -310,6 +310,47 @@ TEST(RXMLTagTest, WholeNumbersReadAsTheGeneralReaderReadsThem) {
   EXPECT_FALSE(RXMLTag::ReadPlainWholeNumber(u"1.5", whole));
 }
 
+// Points and rectangles of whole numbers are read in place, any other text
+// the general way: both give what the general reader gives, part by part.
+TEST(RXMLTagTest, PointsAndRectanglesReadTheSameInEveryForm) {
+  const struct {
+    const char16_t* text;
+    RXMLTag::Point point;
+    RXMLTag::Rect rect;
+  } cases[] = {
+      {u"0,0", {0, 0}, {0, 0, 0, 0}},
+      {u"5,5,5,5", {5, 5}, {5, 5, 5, 5}},
+      {u"-3,1234567,-7654321,8", {-3, 1234567}, {-3, 1234567, -7654321, 8}},
+      {u"12345678,1,2,3", {12345678, 1}, {12345678, 1, 2, 3}},
+      {u"1,2,3,4,5", {1, 2}, {1, 2, 3, 4}},
+      {u"1,,3,4", {1, 0}, {1, 0, 3, 4}},
+      {u"1,2", {1, 2}, {1, 2, 0, 0}},
+      {u"7", {7, 0}, {7, 0, 0, 0}},
+      {u"1.5,2,0.25,-4", {1.5f, 2}, {1.5f, 2, 0.25f, -4}},
+      {u" 5,+6,7 ,8", {5, 6}, {5, 6, 7, 8}},
+      {u"007,08,09,010", {7, 8}, {7, 8, 9, 10}},
+      {u"-,5,x,6", {0, 5}, {0, 5, 0, 6}},
+      {u"", {0, 0}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    RXMLTag tag;
+    tag.SetAttribute(u"v", c.text);
+    EXPECT_EQ(tag.GetAttributePoint(u"v", {9, 9}), c.point);
+    EXPECT_EQ(tag.GetAttributeRect(u"v", {9, 9, 9, 9}), c.rect);
+    const std::u16string text(c.text);
+    EXPECT_EQ(RXMLTag::ReadPointText(&text, {9, 9}), c.point);
+    EXPECT_EQ(RXMLTag::ReadRectText(&text, {9, 9, 9, 9}), c.rect);
+  }
+  // A minus zero stays one, as the general reader gives it.
+  const std::u16string zeros = u"-0,0,-0,0";
+  EXPECT_TRUE(std::signbit(RXMLTag::ReadPointText(&zeros, {})[0]));
+  EXPECT_FALSE(std::signbit(RXMLTag::ReadPointText(&zeros, {})[1]));
+  EXPECT_TRUE(std::signbit(RXMLTag::ReadRectText(&zeros, {})[2]));
+  EXPECT_EQ(RXMLTag::ReadPointText(nullptr, {9, 8}), (RXMLTag::Point{9, 8}));
+  EXPECT_EQ(RXMLTag::ReadRectText(nullptr, {9, 8, 7, 6}), (RXMLTag::Rect{9, 8, 7, 6}));
+}
+
 TEST(RXMLTagTest, CompositeAttributesToleratePartsMissingOrExtra) {
   RXMLTag tag;
   tag.SetAttribute(u"c", u"255,0,0");

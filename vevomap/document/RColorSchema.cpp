@@ -1,6 +1,7 @@
 #include "vevomap/document/RColorSchema.h"
 
 #include "foundation/RStringUtils.h"
+#include "foundation/RXMLAttributePick.h"
 #include "foundation/RXMLTag.h"
 #include "foundation/RXMLTagOut.h"
 #include "vevomap/document/RMapStylesUi.h"
@@ -82,21 +83,27 @@ void RColorSchema::WriteXml(RXMLOut& out) const {
 
 void RColorSchema::LoadXml(const RXMLTag* tag) {
   if (!tag) return;
-  const std::u16string* name = tag->GetAttribute(u"paletteName"sv);
+  // Every node holds a schema: its names are found in one pass.
+  enum Key : size_t { kPalette, kType, kCon, kLevel, kStartsAtRoot, kThemeBackColors, kKeys };
+  static const RXMLAttributePick<kKeys> pick({u"paletteName"sv, u"type"sv, u"con"sv, u"level"sv,
+                                              u"startsAtRoot"sv, u"cThemeBackColors"sv});
+  RXMLAttributePick<kKeys>::Texts texts;
+  pick.Find(*tag, texts);
+  const std::u16string* name = texts[kPalette];
   paletteName = name ? *name : std::u16string();
-  type = tag->GetAttributeInt(u"type"sv, 0);
-  con = tag->GetAttributeInt(u"con"sv, 0);
-  level = tag->GetAttributeInt(u"level"sv, 0);
-  const std::u16string* starts = tag->GetAttribute(u"startsAtRoot"sv);
+  type = RXMLTag::ReadIntText(texts[kType], 0);
+  con = RXMLTag::ReadIntText(texts[kCon], 0);
+  level = RXMLTag::ReadIntText(texts[kLevel], 0);
+  const std::u16string* starts = texts[kStartsAtRoot];
   startsAtRoot = starts ? RStringUtils::ToBool(*starts) : false;
+  const std::u16string* themeBackColors = texts[kThemeBackColors];
   if (level != 0) return;
   groups.clear();
   for (uint32_t i = 0; i < tag->GetChildCount(); ++i) {
     if (const RXMLTag* child = tag->GetChildAt(i)) groups.push_back(ReadGroup(*child));
   }
   cThemeBackColors.clear();
-  if (const std::u16string* colours = tag->GetAttribute(u"cThemeBackColors"sv))
-    ReadThemeBackColors(*colours, cThemeBackColors);
+  if (themeBackColors) ReadThemeBackColors(*themeBackColors, cThemeBackColors);
 }
 
 RColorSchema RColorSchema::ConstructRainbow() {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "foundation/RStringUtils.h"
+#include "foundation/RXMLAttributePick.h"
 #include "foundation/RXMLTag.h"
 #include "gui/core/RGUIControlXmlOut.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -23,9 +24,57 @@ std::u16string MidPointKey(size_t index) {
 
 bool IsZero(const RPointF& point) { return point.x == 0 && point.y == 0; }
 
-RPointF ReadPoint(const RXMLTag& tag, std::u16string_view key) {
-  const RXMLTag::Point p = tag.GetAttributePoint(key, RXMLTag::Point{0, 0});
+RPointF ReadPoint(const std::u16string* text) {
+  const RXMLTag::Point p = RXMLTag::ReadPointText(text, RXMLTag::Point{0, 0});
   return RPointF{p[0], p[1]};
+}
+
+// A line element's own attributes, found in one pass over them: a map has
+// a line for nearly every node.
+enum LineKey : size_t {
+  kVisible,
+  kLineType,
+  kStyle,
+  kEndParent,
+  kEndChild,
+  kShapeOrigin,
+  kShapeTarget,
+  kColor,
+  kLineWidth,
+  kLayoutType,
+  kCrossLink,
+  kUserSet,
+  kForceColor,
+  kAdjustedOrigin,
+  kAdjustedTarget,
+  kFirstMidPoint,
+  kSelected,
+  kLineKeyCount
+};
+using LineTexts = RXMLAttributePick<kLineKeyCount>::Texts;
+
+const RXMLAttributePick<kLineKeyCount>& LinePick() {
+  // In LineKey's order.
+  static const RXMLAttributePick<kLineKeyCount> pick({
+      u"bConnectionVisible"sv,
+      u"type"sv,
+      u"style"sv,
+      u"epParent"sv,
+      u"epChild"sv,
+      u"eShapeOrigin"sv,
+      u"eShapeTarget"sv,
+      u"cColor"sv,
+      u"fLineWidth"sv,
+      u"eLayoutType"sv,
+      u"bIsCrossLink"sv,
+      u"bUserSet"sv,
+      u"bForceColor"sv,
+      u"ptUserAdjustedOrigin"sv,
+      u"ptUserAdjustedTarget"sv,
+      u"vecUserAdjustedMidPts[0]"sv,
+      u"bConnectionSelected"sv,
+  });
+  return pick;
 }
 
 }  // namespace
@@ -76,36 +125,39 @@ void RGUIVevoMapConnection::BeginLineXml(RXMLOut& out) {
 bool RGUIVevoMapConnection::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
   RGUIControl::LoadXml(tag);
-  bConnectionVisible = tag->GetAttributeBool(u"bConnectionVisible"sv, true);
-  type = tag->GetAttributeInt(u"type"sv, 0);
-  style = tag->GetAttributeInt(u"style"sv, 0);
-  epParent = tag->GetAttributeInt(u"epParent"sv, 0);
-  epChild = tag->GetAttributeInt(u"epChild"sv, 0);
-  eShapeOrigin = tag->GetAttributeInt(u"eShapeOrigin"sv, 0);
-  eShapeTarget = tag->GetAttributeInt(u"eShapeTarget"sv, 0);
-  cColor = tag->GetAttributeColor(u"cColor"sv, RColorRGBA(0, 0, 0, 255));
-  fLineWidth = tag->GetAttributeFloat(u"fLineWidth"sv, 0);
-  eLayoutType = tag->GetAttributeInt(u"eLayoutType"sv, 0);
-  bIsCrossLink = tag->GetAttributeBool(u"bIsCrossLink"sv, false);
+  LineTexts texts;
+  LinePick().Find(*tag, texts);
+  bConnectionVisible = RXMLTag::ReadBoolText(texts[kVisible], true);
+  type = RXMLTag::ReadIntText(texts[kLineType], 0);
+  style = RXMLTag::ReadIntText(texts[kStyle], 0);
+  epParent = RXMLTag::ReadIntText(texts[kEndParent], 0);
+  epChild = RXMLTag::ReadIntText(texts[kEndChild], 0);
+  eShapeOrigin = RXMLTag::ReadIntText(texts[kShapeOrigin], 0);
+  eShapeTarget = RXMLTag::ReadIntText(texts[kShapeTarget], 0);
+  cColor = RXMLTag::ReadColorText(texts[kColor], RColorRGBA(0, 0, 0, 255));
+  fLineWidth = RXMLTag::ReadFloatText(texts[kLineWidth], 0);
+  eLayoutType = RXMLTag::ReadIntText(texts[kLayoutType], 0);
+  bIsCrossLink = RXMLTag::ReadBoolText(texts[kCrossLink], false);
   RVevoMapReadContext* context = RVevoMapReadContext::Current();
   // Older files kept the flag under another name.
-  const bool userSetNamed = tag->HasAttribute(u"bUserSet"sv);
-  bUserSet = userSetNamed ? tag->GetAttributeBool(u"bUserSet"sv, false)
-                          : tag->GetAttributeBool(u"bForceColor"sv, false);
+  const bool userSetNamed = texts[kUserSet] != nullptr;
+  bUserSet = RXMLTag::ReadBoolText(userSetNamed ? texts[kUserSet] : texts[kForceColor], false);
   if (context && !userSetNamed) context->repaired = true;
-  ptUserAdjustedOrigin = ReadPoint(*tag, u"ptUserAdjustedOrigin"sv);
-  ptUserAdjustedTarget = ReadPoint(*tag, u"ptUserAdjustedTarget"sv);
+  ptUserAdjustedOrigin = ReadPoint(texts[kAdjustedOrigin]);
+  ptUserAdjustedTarget = ReadPoint(texts[kAdjustedTarget]);
+  const bool midPoints = texts[kFirstMidPoint] != nullptr;
+  const bool selected = RXMLTag::ReadBoolText(texts[kSelected], false);
   vecUserAdjustedMidPts.Reset();
-  // Most lines have none: the first key is asked without making it.
-  if (tag->HasAttribute(u"vecUserAdjustedMidPts[0]"sv)) {
+  // Most lines have none: the first key is found with the others.
+  if (midPoints) {
     for (size_t i = 0;; ++i) {
       const std::u16string key = MidPointKey(i);
-      if (!tag->HasAttribute(key)) break;
-      vecUserAdjustedMidPts.Edit().push_back(ReadPoint(*tag, key));
+      const std::u16string* point = tag->GetAttribute(key);
+      if (!point) break;
+      vecUserAdjustedMidPts.Edit().push_back(ReadPoint(point));
     }
   }
-  if (context && tag->GetAttributeBool(u"bConnectionSelected"sv, false))
-    context->selectedConnection = this;
+  if (context && selected) context->selectedConnection = this;
   if (RXMLTag* label = tag->GetChildAt(0)) GetLabel()->LoadXml(label);
   if (pLabel) pLabel->SetSizeLimits(true, 4045, 0, 801, 0, 801, 500, false);
   Invalidate();

@@ -492,8 +492,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // (Its flags stand with the others above.)
   // ---- end of appearance working state ----
 
-  // Used only while a map is read (dropped when taken).
-  RSideRecord<std::set<RGUIVevoMapConnection*>> loadedConnections;
+  // Used only while a map is read (dropped when taken): the node's lines in
+  // element order, each once (a line is made by the element that holds it).
+  RSideRecord<std::vector<RGUIVevoMapConnection*>> loadedConnections;
   // What a delete took away with the node (besides rare->
   // pHeldParentConnection), held for its re-insertion.
   RSideRecord<std::set<RGUIControl*>> heldControls;

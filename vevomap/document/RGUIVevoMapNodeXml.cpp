@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "foundation/RXMLAttributePick.h"
 #include "foundation/RXMLTag.h"
 #include "gui/core/RGUIControlXmlOut.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -39,20 +40,100 @@ void WriteRect(RXMLOut& out, std::u16string_view key, const RRectF& r) {
   out.SetAttributeRect(key, r.top, r.left, r.bottom, r.right);
 }
 
-RRectF ReadRect(const RXMLTag& tag, std::u16string_view key) {
-  const RXMLTag::Rect r = tag.GetAttributeRect(key, RXMLTag::Rect{0, 0, 0, 0});
+RRectF ReadRect(const std::u16string* text) {
+  const RXMLTag::Rect r = RXMLTag::ReadRectText(text, RXMLTag::Rect{0, 0, 0, 0});
   return RRectF{r[0], r[1], r[2], r[3]};
 }
 
 // Alpha 253 was an older mark of a colour the user chose; 254 is today's.
-RColorRGBA ReadMarkedColour(const RXMLTag& tag, std::u16string_view key,
-                            RVevoMapReadContext* context) {
-  RColorRGBA colour = tag.GetAttributeColor(key, RColorRGBA(0, 0, 0, 255));
+RColorRGBA ReadMarkedColour(const std::u16string* text, RVevoMapReadContext* context) {
+  RColorRGBA colour = RXMLTag::ReadColorText(text, RColorRGBA(0, 0, 0, 255));
   if (colour.a == 253) {
     colour.a = 254;
     if (context) context->repaired = true;
   }
   return colour;
+}
+
+// The node element's own attributes, found in one pass over them: a map's
+// read asks for over thirty names of every node, and a look-up apiece
+// cost several times the pass.
+enum NodeKey : size_t {
+  kNodeShape,
+  kAspectRatio,
+  kSubNodeLayout,
+  kSubNodeLayoutDirection,
+  kSubNodeLayoutSpacing,
+  kLayoutSchemaRoot,
+  kTitleTextHeight,
+  kBodyTextHeight,
+  kFrameThickness,
+  kBackgroundColor,
+  kFrameColor,
+  kNotesBackgroundColor,
+  kNotesAlignment,
+  kNotesAlignmentV,
+  kShowFrame,
+  kShowShadow,
+  kForceShape,
+  kForceColor,
+  kForceSize,
+  kTextInNextSchema,
+  kUserSize,
+  kHardMargins,
+  kPercentMargins,
+  kGroupingSet,
+  kGroupFrame,
+  kGroupFill,
+  kOverrideGroupColor,
+  kSubNodesExpanded,
+  kNodeSelected,
+  kNodeId,
+  kControlType,
+  kParentId,
+  kIndex,
+  kNodeKeyCount
+};
+using NodeTexts = RXMLAttributePick<kNodeKeyCount>::Texts;
+
+const RXMLAttributePick<kNodeKeyCount>& NodePick() {
+  // In NodeKey's order.
+  static const RXMLAttributePick<kNodeKeyCount> pick({
+      u"nsNodeShape"sv,
+      u"fNodeShapeAspectRatio"sv,
+      u"eSubNodeLayout"sv,
+      u"eSubNodeLayoutDirection"sv,
+      u"fSubNodeLayoutSpacing"sv,
+      u"bLayoutSchemaRoot"sv,
+      u"iDefaultTitleTextHeight"sv,
+      u"iDefaultBodyTextHeight"sv,
+      u"fFrameThickness"sv,
+      u"cBackgroundColor"sv,
+      u"cFrameColor"sv,
+      u"cNotesBackgroundColor"sv,
+      u"notesAlignment"sv,
+      u"notesAlignmentV"sv,
+      u"bShowFrame"sv,
+      u"bShowShadow"sv,
+      u"bForceShape"sv,
+      u"bForceColor"sv,
+      u"bForceSize"sv,
+      u"bDoTextInTheNextColorSchemaApplication"sv,
+      u"ptUserSize"sv,
+      u"rHardMargins"sv,
+      u"rPercentMargins"sv,
+      u"bGroupingSet"sv,
+      u"cGroupFrame"sv,
+      u"cGroupFill"sv,
+      u"bOverrideGroupColor"sv,
+      u"bSubNodesExpanded"sv,
+      u"bNodeSelected"sv,
+      u"iNodeID"sv,
+      u"ctControlType"sv,
+      u"iParentID"sv,
+      u"iIndex"sv,
+  });
+  return pick;
 }
 
 // The size limits of a node text box: as its element gave them, otherwise
@@ -199,42 +280,53 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
   if (!tag) return false;
   // The wrappers and lines below report to this read only (none: nothing).
   RVevoMapReadContext::Scope scope(context);
+  if (context) context->nodePlace = {};
   RGUIControl::LoadXml(tag);
   loadedConnections.Reset();
   if (context) context->nodeLines.clear();
 
-  nsNodeShape = tag->GetAttributeInt(u"nsNodeShape"sv, 0);
-  fNodeShapeAspectRatio = tag->GetAttributeFloat(u"fNodeShapeAspectRatio"sv, 0);
-  eSubNodeLayout = tag->GetAttributeInt(u"eSubNodeLayout"sv, 0);
-  eSubNodeLayoutDirection = tag->GetAttributeInt(u"eSubNodeLayoutDirection"sv, 0);
-  fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing"sv, 50.0f);
-  bLayoutSchemaRoot = tag->GetAttributeBool(u"bLayoutSchemaRoot"sv, false);
-  iDefaultTitleTextHeight = tag->GetAttributeFloat(u"iDefaultTitleTextHeight"sv, 0);
-  iDefaultBodyTextHeight = tag->GetAttributeFloat(u"iDefaultBodyTextHeight"sv, 0);
-  fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness"sv, 4.0f);
-  cBackgroundColor = ReadMarkedColour(*tag, u"cBackgroundColor"sv, context);
-  cFrameColor = ReadMarkedColour(*tag, u"cFrameColor"sv, context);
+  NodeTexts texts;
+  NodePick().Find(*tag, texts);
+  nsNodeShape = RXMLTag::ReadIntText(texts[kNodeShape], 0);
+  fNodeShapeAspectRatio = RXMLTag::ReadFloatText(texts[kAspectRatio], 0);
+  eSubNodeLayout = RXMLTag::ReadIntText(texts[kSubNodeLayout], 0);
+  eSubNodeLayoutDirection = RXMLTag::ReadIntText(texts[kSubNodeLayoutDirection], 0);
+  fSubNodeLayoutSpacing = RXMLTag::ReadFloatText(texts[kSubNodeLayoutSpacing], 50.0f);
+  bLayoutSchemaRoot = RXMLTag::ReadBoolText(texts[kLayoutSchemaRoot], false);
+  iDefaultTitleTextHeight = RXMLTag::ReadFloatText(texts[kTitleTextHeight], 0);
+  iDefaultBodyTextHeight = RXMLTag::ReadFloatText(texts[kBodyTextHeight], 0);
+  fFrameThickness = RXMLTag::ReadFloatText(texts[kFrameThickness], 4.0f);
+  cBackgroundColor = ReadMarkedColour(texts[kBackgroundColor], context);
+  cFrameColor = ReadMarkedColour(texts[kFrameColor], context);
   cNotesBackgroundColor =
-      tag->GetAttributeColor(u"cNotesBackgroundColor"sv, RColorRGBA(255, 255, 200, 254));
-  notesAlignment = tag->GetAttributeInt(u"notesAlignment"sv, 1);
-  notesAlignmentV = tag->GetAttributeInt(u"notesAlignmentV"sv, 1);
-  bShowFrame = tag->GetAttributeBool(u"bShowFrame"sv, true);
-  bShowShadow = tag->GetAttributeBool(u"bShowShadow"sv, true);
-  bForceShape = tag->GetAttributeBool(u"bForceShape"sv, false);
-  bForceColor = tag->GetAttributeBool(u"bForceColor"sv, false);
-  bForceSize = tag->GetAttributeBool(u"bForceSize"sv, false);
+      RXMLTag::ReadColorText(texts[kNotesBackgroundColor], RColorRGBA(255, 255, 200, 254));
+  notesAlignment = RXMLTag::ReadIntText(texts[kNotesAlignment], 1);
+  notesAlignmentV = RXMLTag::ReadIntText(texts[kNotesAlignmentV], 1);
+  bShowFrame = RXMLTag::ReadBoolText(texts[kShowFrame], true);
+  bShowShadow = RXMLTag::ReadBoolText(texts[kShowShadow], true);
+  bForceShape = RXMLTag::ReadBoolText(texts[kForceShape], false);
+  bForceColor = RXMLTag::ReadBoolText(texts[kForceColor], false);
+  bForceSize = RXMLTag::ReadBoolText(texts[kForceSize], false);
   bDoTextInTheNextColorSchemaApplication =
-      tag->GetAttributeBool(u"bDoTextInTheNextColorSchemaApplication"sv, false);
-  const RXMLTag::Point userSize = tag->GetAttributePoint(u"ptUserSize"sv, RXMLTag::Point{0, 0});
+      RXMLTag::ReadBoolText(texts[kTextInNextSchema], false);
+  const RXMLTag::Point userSize =
+      RXMLTag::ReadPointText(texts[kUserSize], RXMLTag::Point{0, 0});
   ptUserSize = RPointF{userSize[0], userSize[1]};
-  margins.Set(Margins{ReadRect(*tag, u"rHardMargins"sv), ReadRect(*tag, u"rPercentMargins"sv)});
-  const bool grouping = tag->GetAttributeBool(u"bGroupingSet"sv, false);
-  const RColorRGBA groupFrameColour = tag->GetAttributeColor(u"cGroupFrame"sv, RColorRGBA(0, 0, 0, 255));
-  const RColorRGBA groupFillColour = tag->GetAttributeColor(u"cGroupFill"sv, RColorRGBA(0, 0, 0, 255));
-  const bool overrideGroupColour = tag->GetAttributeBool(u"bOverrideGroupColor"sv, false);
-  bSubNodesExpanded = tag->GetAttributeBool(u"bSubNodesExpanded"sv, true);
-  if (context && tag->GetAttributeBool(u"bNodeSelected"sv, false)) context->selectedNode = this;
-  const uint64_t nodeId = tag->GetAttributeUInt64(u"iNodeID"sv, 0);
+  margins.Set(Margins{ReadRect(texts[kHardMargins]), ReadRect(texts[kPercentMargins])});
+  const bool grouping = RXMLTag::ReadBoolText(texts[kGroupingSet], false);
+  const RColorRGBA groupFrameColour =
+      RXMLTag::ReadColorText(texts[kGroupFrame], RColorRGBA(0, 0, 0, 255));
+  const RColorRGBA groupFillColour =
+      RXMLTag::ReadColorText(texts[kGroupFill], RColorRGBA(0, 0, 0, 255));
+  const bool overrideGroupColour = RXMLTag::ReadBoolText(texts[kOverrideGroupColor], false);
+  bSubNodesExpanded = RXMLTag::ReadBoolText(texts[kSubNodesExpanded], true);
+  if (context && RXMLTag::ReadBoolText(texts[kNodeSelected], false)) context->selectedNode = this;
+  const uint64_t nodeId = RXMLTag::ReadUInt64Text(texts[kNodeId], 0);
+  if (context) {
+    context->nodePlace = {RXMLTag::ReadIntText(texts[kControlType], 0), nodeId,
+                          RXMLTag::ReadUInt64Text(texts[kParentId], 0),
+                          RXMLTag::ReadIntText(texts[kIndex], -1)};
+  }
 
   if (grouping) {
     if (!HasGroupFrame()) CreateGroupFrame();
@@ -320,7 +412,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       if (context && element->GetAttributeUInt64(u"iOriginNodeID"sv, 0) == nodeId) {
         context->nodeLines.push_back(
             {line, {nodeId, element->GetAttributeUInt64(u"iTargetNodeID"sv, 0)}});
-        loadedConnections.Edit().insert(line);
+        loadedConnections.Edit().push_back(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;
         if (context) context->repaired = true;

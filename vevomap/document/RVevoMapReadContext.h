@@ -31,6 +31,17 @@ struct RVevoMapReadContext {
   // address: a map of many lines cost an allocation and a scattered
   // look-up for each.
   std::vector<Line> nodeLines;
+  // The place the node element read last gives its node (its control type,
+  // identity, parent's identity and index: 0, 0, 0, -1 where absent), read
+  // with its fields: the map reader files the node by it without asking
+  // the element again.
+  struct NodePlace {
+    int type = 0;
+    uint64_t id = 0;
+    uint64_t parentId = 0;
+    int index = -1;
+  };
+  NodePlace nodePlace;
   std::set<std::u16string> fonts;
   RGUIVevoMapNode* selectedNode = nullptr;
   RGUIVevoMapNodeChild* selectedChild = nullptr;

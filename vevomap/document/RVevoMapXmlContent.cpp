@@ -235,10 +235,9 @@ bool RebuildNodeTree(RXMLStreamReader& reader, RGUIVevoMapEditor* editor,
       // Sized as the file has it: the content is not laid out again before
       // the node's shape is first built.
       node->iBuiltShape = -2;
-      if (element.GetAttributeInt(u"ctControlType", 0) == RGUIVevoMapNode::kType &&
-          loaded.Add(node, element.GetAttributeUInt64(u"iNodeID", 0),
-                     element.GetAttributeUInt64(u"iParentID", 0),
-                     element.GetAttributeInt(u"iIndex", -1))) {
+      const RVevoMapReadContext::NodePlace& place = context.nodePlace;
+      if (place.type == RGUIVevoMapNode::kType &&
+          loaded.Add(node, place.id, place.parentId, place.index)) {
         CollectLines(context, loaded.lines);
         editor->PrepareLoadedNode(node, context);
       } else {

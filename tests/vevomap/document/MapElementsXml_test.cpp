@@ -55,6 +55,69 @@ std::u16string Written(const RXMLTag& tag) {
   return text;
 }
 
+std::string Text(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+std::string Colour(const RColorRGBA& c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+         std::to_string(c.a);
+}
+
+std::string Number(float value) { return std::to_string(value); }
+
+std::string Rect(const RRectF& r) {
+  return Number(r.top) + "," + Number(r.left) + "," + Number(r.bottom) + "," + Number(r.right);
+}
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Every field a node's element gives, by the attribute it comes from, with
+// what the read reports of the node's place.
+Fields NodeFields(const RGUIVevoMapNode& n, const RVevoMapReadContext& context) {
+  return {{"nsNodeShape", std::to_string(n.nsNodeShape)},
+          {"fNodeShapeAspectRatio", Number(n.fNodeShapeAspectRatio)},
+          {"eSubNodeLayout", std::to_string(n.eSubNodeLayout)},
+          {"eSubNodeLayoutDirection", std::to_string(n.eSubNodeLayoutDirection)},
+          {"fSubNodeLayoutSpacing", Number(n.fSubNodeLayoutSpacing)},
+          {"bLayoutSchemaRoot", std::to_string(n.bLayoutSchemaRoot)},
+          {"iDefaultTitleTextHeight", Number(n.iDefaultTitleTextHeight)},
+          {"iDefaultBodyTextHeight", Number(n.iDefaultBodyTextHeight)},
+          {"fFrameThickness", Number(n.fFrameThickness)},
+          {"cBackgroundColor", Colour(n.cBackgroundColor)},
+          {"cFrameColor", Colour(n.cFrameColor)},
+          {"cNotesBackgroundColor", Colour(n.cNotesBackgroundColor)},
+          {"notesAlignment", std::to_string(n.notesAlignment)},
+          {"notesAlignmentV", std::to_string(n.notesAlignmentV)},
+          {"bShowFrame", std::to_string(n.bShowFrame)},
+          {"bShowShadow", std::to_string(n.bShowShadow)},
+          {"bForceShape", std::to_string(n.bForceShape)},
+          {"bForceColor", std::to_string(n.bForceColor)},
+          {"bForceSize", std::to_string(n.bForceSize)},
+          {"bDoTextInTheNextColorSchemaApplication",
+           std::to_string(n.bDoTextInTheNextColorSchemaApplication)},
+          {"ptUserSize", Number(n.ptUserSize.x) + "," + Number(n.ptUserSize.y)},
+          {"rHardMargins", Rect(n.margins->hard)},
+          {"rPercentMargins", Rect(n.margins->percent)},
+          {"bGroupingSet", std::to_string(n.HasGroupFrame())},
+          {"cGroupFrame", Colour(n.cGroupFrame)},
+          {"cGroupFill", Colour(n.cGroupFill)},
+          {"bOverrideGroupColor", std::to_string(n.bOverrideGroupColor)},
+          {"bSubNodesExpanded", std::to_string(n.bSubNodesExpanded)},
+          {"bNodeSelected", std::to_string(context.selectedNode == &n)},
+          {"sNotes", Text(n.sNotes)},
+          {"ctControlType", std::to_string(context.nodePlace.type)},
+          {"iNodeID", std::to_string(context.nodePlace.id)},
+          {"iParentID", std::to_string(context.nodePlace.parentId)},
+          {"iIndex", std::to_string(context.nodePlace.index)}};
+}
+
+// The fields of `after` that differ from `before`, by name.
+std::vector<std::string> Changed(const Fields& before, const Fields& after) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+    if (before[i].second != after[i].second) names.push_back(after[i].first);
+  return names;
+}
+
 class MapElementsXmlTest : public MapTest {
  protected:
   void SetUp() override {
@@ -316,6 +379,173 @@ TEST_F(MapElementsXmlTest, ElementsWithoutAttributesReadAsTheReadDefaults) {
   EXPECT_TRUE(line->vecUserAdjustedMidPts.empty());
   // Asking for nothing makes no label.
   EXPECT_FALSE(line->HasLabel());
+}
+
+// Each attribute of a node's element moves its own field and no other; a
+// name one unit off, of the same length, moves none.
+TEST_F(MapElementsXmlTest, EachNodeAttributeIsReadIntoItsOwnField) {
+  const struct {
+    const char16_t* attributes;
+    std::vector<std::string> changed;
+  } cases[] = {
+      {u"nsNodeShape=\"3\"", {"nsNodeShape"}},
+      {u"fNodeShapeAspectRatio=\"1.5\"", {"fNodeShapeAspectRatio"}},
+      {u"eSubNodeLayout=\"2\"", {"eSubNodeLayout"}},
+      {u"eSubNodeLayoutDirection=\"1\"", {"eSubNodeLayoutDirection"}},
+      {u"fSubNodeLayoutSpacing=\"40\"", {"fSubNodeLayoutSpacing"}},
+      {u"bLayoutSchemaRoot=\"1\"", {"bLayoutSchemaRoot"}},
+      {u"iDefaultTitleTextHeight=\"31\"", {"iDefaultTitleTextHeight"}},
+      {u"iDefaultBodyTextHeight=\"21\"", {"iDefaultBodyTextHeight"}},
+      {u"fFrameThickness=\"2.5\"", {"fFrameThickness"}},
+      {u"cBackgroundColor=\"10,20,30,254\"", {"cBackgroundColor"}},
+      {u"cFrameColor=\"40,50,60,253\"", {"cFrameColor"}},
+      {u"cNotesBackgroundColor=\"1,2,3,4\"", {"cNotesBackgroundColor"}},
+      {u"notesAlignment=\"2\"", {"notesAlignment"}},
+      {u"notesAlignmentV=\"0\"", {"notesAlignmentV"}},
+      {u"bShowFrame=\"0\"", {"bShowFrame"}},
+      {u"bShowShadow=\"0\"", {"bShowShadow"}},
+      {u"bForceShape=\"1\"", {"bForceShape"}},
+      {u"bForceColor=\"1\"", {"bForceColor"}},
+      {u"bForceSize=\"1\"", {"bForceSize"}},
+      {u"bDoTextInTheNextColorSchemaApplication=\"1\"",
+       {"bDoTextInTheNextColorSchemaApplication"}},
+      {u"ptUserSize=\"120,-80\"", {"ptUserSize"}},
+      {u"rHardMargins=\"1,2,3,4\"", {"rHardMargins"}},
+      {u"rPercentMargins=\"0,0,0,0.5\"", {"rPercentMargins"}},
+      {u"bGroupingSet=\"1\"", {"bGroupingSet", "cGroupFrame", "cGroupFill"}},
+      {u"bGroupingSet=\"1\" cGroupFrame=\"5,6,7,8\" cGroupFill=\"0,0,0,255\"",
+       {"bGroupingSet", "cGroupFrame", "cGroupFill"}},
+      {u"bGroupingSet=\"1\" bOverrideGroupColor=\"1\"",
+       {"bGroupingSet", "cGroupFrame", "cGroupFill", "bOverrideGroupColor"}},
+      // Without grouping its colours are not read.
+      {u"cGroupFrame=\"5,6,7,8\" cGroupFill=\"9,10,11,12\" bOverrideGroupColor=\"1\"", {}},
+      {u"bSubNodesExpanded=\"0\"", {"bSubNodesExpanded"}},
+      {u"bNodeSelected=\"1\"", {"bNodeSelected"}},
+      {u"sNotes=\"older\"", {"sNotes"}},
+      {u"ctControlType=\"28\"", {"ctControlType"}},
+      {u"iNodeID=\"12345678901\"", {"iNodeID"}},
+      {u"iParentID=\"7\"", {"iParentID"}},
+      {u"iIndex=\"3\"", {"iIndex"}},
+      // Names of a field's length, one unit off or in another case.
+      {u"nsNodeShapE=\"3\" bShowFramE=\"0\" bshowShadow=\"0\" iNodeId=\"4\" "
+       u"iIndeX=\"2\" ptUserSizE=\"1,1\" cFrameColoR=\"1,1,1,1\" "
+       u"bDoTextInTheNextColorSchemaApplicatioN=\"1\"",
+       {}},
+  };
+  RVevoMapReadContext plainContext;
+  auto plain = ReadNode(u"<VevoMapNode/>", &plainContext);
+  const Fields defaults = NodeFields(*plain, plainContext);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Text(c.attributes));
+    RVevoMapReadContext context;
+    auto node = ReadNode(u"<VevoMapNode " + std::u16string(c.attributes) + u"/>", &context);
+    EXPECT_EQ(Changed(defaults, NodeFields(*node, context)), c.changed);
+  }
+
+  // The place the read reports is the element's, also after a node's read
+  // that gave another.
+  RVevoMapReadContext context;
+  ReadNode(u"<VevoMapNode ctControlType=\"28\" iNodeID=\"9\" iParentID=\"4\" iIndex=\"2\"/>",
+           &context);
+  EXPECT_EQ(context.nodePlace.type, 28);
+  EXPECT_EQ(context.nodePlace.id, 9u);
+  EXPECT_EQ(context.nodePlace.parentId, 4u);
+  EXPECT_EQ(context.nodePlace.index, 2);
+  ReadNode(u"<VevoMapNode/>", &context);
+  EXPECT_EQ(context.nodePlace.type, 0);
+  EXPECT_EQ(context.nodePlace.id, 0u);
+  EXPECT_EQ(context.nodePlace.parentId, 0u);
+  EXPECT_EQ(context.nodePlace.index, -1);
+}
+
+// The same for a line's element.
+TEST_F(MapElementsXmlTest, EachLineAttributeIsReadIntoItsOwnField) {
+  auto fields = [](const RGUIVevoMapConnection& l) {
+    auto point = [](const RPointF& p) { return Number(p.x) + "," + Number(p.y); };
+    std::string mids;
+    for (const RPointF& p : *l.vecUserAdjustedMidPts) mids += point(p) + ";";
+    return Fields{{"bConnectionVisible", std::to_string(l.bConnectionVisible)},
+                  {"type", std::to_string(l.type)},
+                  {"style", std::to_string(l.style)},
+                  {"epParent", std::to_string(l.epParent)},
+                  {"epChild", std::to_string(l.epChild)},
+                  {"eShapeOrigin", std::to_string(l.eShapeOrigin)},
+                  {"eShapeTarget", std::to_string(l.eShapeTarget)},
+                  {"cColor", Colour(l.cColor)},
+                  {"fLineWidth", Number(l.fLineWidth)},
+                  {"eLayoutType", std::to_string(l.eLayoutType)},
+                  {"bIsCrossLink", std::to_string(l.bIsCrossLink)},
+                  {"bUserSet", std::to_string(l.bUserSet)},
+                  {"ptUserAdjustedOrigin", point(l.ptUserAdjustedOrigin)},
+                  {"ptUserAdjustedTarget", point(l.ptUserAdjustedTarget)},
+                  {"vecUserAdjustedMidPts", mids}};
+  };
+  const struct {
+    const char16_t* attributes;
+    std::vector<std::string> changed;
+  } cases[] = {
+      {u"bConnectionVisible=\"0\"", {"bConnectionVisible"}},
+      {u"type=\"2\"", {"type"}},
+      {u"style=\"1\"", {"style"}},
+      {u"epParent=\"3\"", {"epParent"}},
+      {u"epChild=\"4\"", {"epChild"}},
+      {u"eShapeOrigin=\"5\"", {"eShapeOrigin"}},
+      {u"eShapeTarget=\"6\"", {"eShapeTarget"}},
+      {u"cColor=\"1,2,3,4\"", {"cColor"}},
+      {u"fLineWidth=\"2.5\"", {"fLineWidth"}},
+      {u"eLayoutType=\"7\"", {"eLayoutType"}},
+      {u"bIsCrossLink=\"1\"", {"bIsCrossLink"}},
+      {u"bUserSet=\"1\"", {"bUserSet"}},
+      {u"ptUserAdjustedOrigin=\"1,-2\"", {"ptUserAdjustedOrigin"}},
+      {u"ptUserAdjustedTarget=\"3,4.5\"", {"ptUserAdjustedTarget"}},
+      {u"vecUserAdjustedMidPts[0]=\"1,2\"", {"vecUserAdjustedMidPts"}},
+      // Without the first, later points are not read.
+      {u"vecUserAdjustedMidPts[1]=\"1,2\"", {}},
+      {u"bConnectionVisiblE=\"0\" typE=\"2\" cColoR=\"1,2,3,4\" bUserSeT=\"1\" "
+       u"ptUserAdjustedOrigiN=\"1,2\"",
+       {}},
+  };
+  auto plain = ReadLine(u"bUserSet=\"0\"");
+  const Fields defaults = fields(*plain);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Text(c.attributes));
+    // With the current name of the flag, unless the case gives it.
+    const std::u16string attributes(c.attributes);
+    auto line = ReadLine(attributes.find(u"bUserSet=") == std::u16string::npos
+                             ? attributes + u" bUserSet=\"0\""
+                             : attributes);
+    EXPECT_EQ(Changed(defaults, fields(*line)), c.changed);
+  }
+}
+
+TEST_F(MapElementsXmlTest, AColourSchemaReadsEachAttributeIntoItsOwnField) {
+  const struct {
+    const char16_t* attributes;
+    std::u16string paletteName;
+    int type, con, level;
+    bool startsAtRoot;
+    size_t themeColours;
+  } cases[] = {
+      {u"", u"", 0, 0, 0, false, 0},
+      {u"paletteName=\"rainbow\" type=\"3\" con=\"1\" startsAtRoot=\"1\" "
+       u"cThemeBackColors=\"a:#102030;b:#405060\"",
+       u"rainbow", 3, 1, 0, true, 2},
+      // A level past the first keeps its groups and theme colours unread.
+      {u"level=\"2\" con=\"4\" cThemeBackColors=\"a:#102030\"", u"", 0, 4, 2, false, 0},
+      {u"paletteNamE=\"x\" typE=\"3\" coN=\"1\" leveL=\"2\" startsAtRooT=\"1\"", u"", 0, 0,
+       0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Text(c.attributes));
+    RColorSchema schema;
+    schema.LoadXml(Element(u"<colorSchema " + std::u16string(c.attributes) + u"/>"));
+    EXPECT_EQ(schema.paletteName, c.paletteName);
+    EXPECT_EQ(schema.type, c.type);
+    EXPECT_EQ(schema.con, c.con);
+    EXPECT_EQ(schema.level, c.level);
+    EXPECT_EQ(schema.startsAtRoot, c.startsAtRoot);
+    EXPECT_EQ(schema.cThemeBackColors.size(), c.themeColours);
+  }
 }
 
 TEST_F(MapElementsXmlTest, ALineReadsOlderKeysAndItsPointsUpToTheFirstGap) {
