@@ -754,6 +754,41 @@
 // pictures map, Day and Night, byte for byte the same. Tried and left out:
 // fetching the requests' controls ahead in the tick-request pass (its
 // keying 20-32 -> 25-32 ms: no gain).
+// Then (17 December) where the 50,000-node launch's peak stands, with the
+// driver's shader cache kept between runs (TARLEN_BENCH_CACHE_HOME, so every
+// launch is a later one), load 1.2-8 on 8 cores: peak RSS 290.2-292.6 MiB
+// (min / median of five 290.2 / 290.6), the resident size at the end
+// 290.0-290.6: the peak is the settled size, give or take one full-map
+// draw, not a spike of one frame. Each full-map draw's flat batch is
+// 132,078 vertices (1.5 MiB; its arrays' capacity 2.1); its draw calls grew
+// the driver's heap by 10.9-11.4 MiB (binned primitives; one launch, its
+// shaders compiled), the resident size before such a draw 287 MiB at the
+// first map frame and 291-293 at the later ones. The live heap at the
+// end, by where it was made (heaptrack, the launch stopped before the
+// clear; 185.4 MiB): the small-block pool 62.9 (title boxes 25.6, their
+// content 22.1, the titles' glyph placements 6.9), nodes 27.6, the driver
+// 23.3 (the last full-map draw's bins 8.1 of it, the window's copy texture
+// 3.8), lines 16.7, content items 11.2, line paths 7.3, the live table
+// 4.2, the titles' text as read 4.1, the canvas's cull index 6.3, the read's
+// attach and link of nodes 4.4 (143,790 blocks of ~32 B), the curve weight
+// tables 1.8, the canvas's child list 1.6, the far view's arrays kept for
+// the next pass 2.2, the culled pass's lists 1.7 (the drawn set, its spare
+// and the candidates). Tried, not kept (interleaved, the same load):
+//   the flat batch's draw calls in parts of 16,384 vertices with the driver
+//   told to render after each (glFlush): peak min / median 290.2 / 290.4
+//   (three runs) against 290.6 / 292.1 (three runs between them), the heap
+//   at the end 183.2-184.4 against 184.6 (what the driver holds of the
+//   flushed parts was not looked into);
+//   those parts and a glFinish after the batch: peak 291.8, 293.5; the
+//   glFinish alone: 290.4, 293.1 (heap at the end 175.0, resident 285.2-
+//   290.6): the driver's freed bins stay resident in the heap and the next
+//   full-map draw fills them again.
+// Left: the far view's arrays and the culled pass's lists given back after
+// each pass would take some 4 MiB off the settled size, but every far frame
+// would then fault their pages in again (some 1,000 pages, at ~30 us a page
+// on this machine by RFrameHeap's count: tens of ms of draw; not measured).
+// Under 250 MiB needs some 40 MiB of the settled size: the title boxes and
+// their content (48 MiB, ~1,000 B a node) are where it is.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
