@@ -790,6 +790,44 @@
 // of them; each text panel's walk up for a resizing view (100,000 checks).
 // Looked at, left: the editor's hooks copied whole (fourteen atomics) to
 // call one, 131,000 times (3.9 M).
+// Then (17 December) where the 50,000-node launch's peak stands, with the
+// driver's shader cache kept between runs (TARLEN_BENCH_CACHE_HOME, so every
+// launch is a later one), load 1.2-8 on 8 cores: peak RSS 290.2-292.6 MiB
+// (min / median of five 290.2 / 290.6), the resident size at the end
+// 290.0-290.6: the peak is the settled size, give or take one full-map
+// draw, not a spike of one frame. Each full-map draw's flat batch is
+// 132,078 vertices (1.5 MiB; its arrays' capacity 2.1); its draw calls grew
+// the driver's heap by 10.9-11.4 MiB (binned primitives; one launch, its
+// shaders compiled), the resident size before such a draw 287 MiB at the
+// first map frame and 291-293 at the later ones. The live heap at the
+// end, by where it was made (heaptrack, the launch stopped before the
+// clear; 185.4 MiB): the small-block pool 62.9 (title boxes 25.6, their
+// content 22.1, the titles' glyph placements 6.9), nodes 27.6, the driver
+// 23.3 (the last full-map draw's bins 8.1 of it, the window's copy texture
+// 3.8), lines 16.7, content items 11.2, line paths 7.3, the live table
+// 4.2, the titles' text as read 4.1, the canvas's cull index 6.3, the read's
+// attach and link of nodes 4.4 (143,790 blocks of ~32 B), the curve weight
+// tables 1.8, the canvas's child list 1.6, the far view's arrays kept for
+// the next pass 2.2, the culled pass's lists 1.7 (the drawn set, its spare
+// and the candidates). Tried, not kept (interleaved, the same load):
+//   the flat batch's draw calls in parts of 16,384 vertices with the driver
+//   told to render after each (glFlush): peak min / median 290.2 / 290.4
+//   (three runs) against 290.6 / 292.1 (three runs between them), the heap
+//   at the end 183.2-184.4 against 184.6 (what the driver holds of the
+//   flushed parts was not looked into);
+//   those parts and a glFinish after the batch: peak 291.8, 293.5; the
+//   glFinish alone: 290.4, 293.1 (heap at the end 175.0, resident 285.2-
+//   290.6): the driver's freed bins stay resident in the heap and the next
+//   full-map draw fills them again.
+// The far view's arrays let go once their vertices were in the vertex
+// buffer (the next pass reserving what the last gathered) was built and
+// not kept: peak 289.9 / 290.9 -> 288.6 / 288.7 MiB, heap at the end ~2 MiB
+// less (four runs each, interleaved), but each far frame then faults some
+// 380 fresh pages in again (~4 us a page here: ~1.5 ms of a 45 ms draw,
+// the later frames' draw median 44.0 -> 45.6 ms). The culled pass's lists
+// given back after a large pass: heap 0.8 MiB less, the peak no lower.
+// Under 250 MiB needs some 40 MiB of the settled size: the title boxes and
+// their content (48 MiB, ~1,000 B a node) are where it is.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
