@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -36,6 +38,88 @@ void ReleaseInBackground(int fd) {
 
 }  // namespace
 
+struct RXMLFileSink::Writer {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable written;
+  // The block being written; between blocks empty, keeping its room.
+  std::string block;
+  bool busy = false;
+  bool stop = false;
+  std::thread thread;
+
+  void Run(RXMLFileSink& sink) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [this] { return busy || stop; });
+      if (!busy) return;
+      lock.unlock();
+      sink.WriteBlock(block);
+      block.clear();
+      lock.lock();
+      busy = false;
+      written.notify_one();
+    }
+  }
+};
+
+RXMLFileSink::RXMLFileSink() = default;
+
+RXMLFileSink::~RXMLFileSink() { StopWriter(); }
+
+void RXMLFileSink::WriteBlock(const std::string& block) {
+  if (m_ok) {
+    m_ok = m_file.Write(block.data(), block.size());
+    NoteWritten(block.size());
+  }
+}
+
+void RXMLFileSink::WaitForWriter() {
+  if (!m_writer) return;
+  std::unique_lock<std::mutex> lock(m_writer->mutex);
+  m_writer->written.wait(lock, [this] { return !m_writer->busy; });
+}
+
+void RXMLFileSink::StopWriter() {
+  if (!m_writer) return;
+  {
+    std::lock_guard<std::mutex> lock(m_writer->mutex);
+    m_writer->stop = true;
+  }
+  m_writer->wake.notify_one();
+  m_writer->thread.join();
+  m_writer.reset();
+}
+
+void RXMLFileSink::HandOn() {
+  WaitForWriter();
+  if (!m_ok) {
+    m_buffer.clear();
+    return;
+  }
+  if (!m_writer) {
+    auto writer = std::make_unique<Writer>();
+    writer->block.reserve(kBlock);
+    try {
+      writer->thread = std::thread([this, raw = writer.get()] { raw->Run(*this); });
+    } catch (const std::system_error&) {
+      Flush();  // no thread: written here
+      return;
+    }
+    m_writer = std::move(writer);
+  }
+  const size_t bytes = m_buffer.size();
+  {
+    std::lock_guard<std::mutex> lock(m_writer->mutex);
+    // The buffer stays the object its writers hold, now with the block's
+    // spent room.
+    m_writer->block.swap(m_buffer);
+    m_writer->busy = true;
+  }
+  m_writer->wake.notify_one();
+  m_handed += bytes;
+}
+
 bool RXMLFileSink::Open(const std::u16string& path) {
   Discard();
   // The system path as RFile forms it: UTF-8, '\\' read as a separator.
@@ -48,6 +132,7 @@ bool RXMLFileSink::Open(const std::u16string& path) {
   Platform::FileInfo info;
   if (Platform::GetFileInfo(target, info) && (info.isFolder || info.readOnly)) return false;
   m_unsynced = 0;
+  m_handed = 0;
   m_target = target;
   m_ok = m_file.Open(target);
   if (m_ok) m_buffer.reserve(kBlock);
@@ -55,10 +140,9 @@ bool RXMLFileSink::Open(const std::u16string& path) {
 }
 
 bool RXMLFileSink::Flush() {
-  if (m_ok && !m_buffer.empty()) {
-    m_ok = m_file.Write(m_buffer.data(), m_buffer.size());
-    NoteWritten(m_buffer.size());
-  }
+  WaitForWriter();
+  m_handed += m_buffer.size();
+  WriteBlock(m_buffer);
   m_buffer.clear();
   return m_ok;
 }
@@ -76,12 +160,14 @@ void RXMLFileSink::NoteWritten(uint64_t bytes) {
 bool RXMLFileSink::AppendFile(int source, uint64_t offset, uint64_t size) {
   if (!Flush()) return false;
   m_ok = m_file.WriteFrom(source, offset, size);
+  m_handed += size;
   NoteWritten(size);
   return m_ok;
 }
 
 bool RXMLFileSink::Commit() {
   const bool written = Flush();
+  StopWriter();
   const int replaced = written ? HoldLargeFile(m_target, kReleasedBytes) : -1;
   const bool committed = written && m_file.Commit(true);
   ReleaseInBackground(replaced);
@@ -91,6 +177,7 @@ bool RXMLFileSink::Commit() {
 }
 
 void RXMLFileSink::Discard() {
+  StopWriter();
   m_file.Discard();
   m_buffer.clear();
   m_ok = false;
