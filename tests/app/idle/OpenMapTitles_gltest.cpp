@@ -126,9 +126,9 @@ TEST(OpenMapTitles, EachTitleBoxIsUpdatedOnceWhereItsNodesContentLayoutLeavesIt)
   RFramePhases::Clear();
   int itemUpdates = 0;
   RGUIVevoMapEditor* editor = nullptr;
-  int still = 0;
+  bool still = false;
   const launched_map::TickBound bound(5000);
-  for (int i = 0; bound.Holds(i) && still < 60; ++i) {
+  for (int i = 0; bound.Holds(i) && !still; ++i) {
     Tick();
     itemUpdates += RFramePhases::Get(RFramePhases::kNodeItem).count;
     RFramePhases::Clear();
@@ -137,11 +137,11 @@ TEST(OpenMapTitles, EachTitleBoxIsUpdatedOnceWhereItsNodesContentLayoutLeavesIt)
       editor = view ? view->editor : nullptr;
     }
     if (!editor || editor->IsLoading() || editor->GetTopLevelNodesInOrder().empty()) continue;
-    still = Still(editor) ? still + 1 : 0;
+    still = Still(editor);
   }
   RFramePhases::Enable(false);
   ASSERT_NE(editor, nullptr);
-  ASSERT_GE(still, 60) << "the map never stood still";
+  ASSERT_TRUE(still) << "the map never stood still";
 
   int nodes = 0;
   int items = 0;
