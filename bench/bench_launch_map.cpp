@@ -828,6 +828,31 @@
 // given back after a large pass: heap 0.8 MiB less, the peak no lower.
 // Under 250 MiB needs some 40 MiB of the settled size: the title boxes and
 // their content (48 MiB, ~1,000 B a node) are where it is.
+// Then (17 December) each title box updated once in the first map frame.
+// A node read from a file had its items updated first (each title's text
+// laid out, its box and item grown to it), then its content laid out,
+// which moved each title (a node's inset follows its size, and its size
+// the title's): the moved box was updated again at once, its text box,
+// text and every screen rectangle walked up to the view a second time.
+// Now the title's text is laid out and its box fitted first, the content
+// laid out on those sizes, and each item updated once where it stays.
+// callgrind, 10,000 nodes, the first map frame's update (--toggle-collect
+// and --dump-after on the application's update): 446.8 -> 400.5 M
+// instructions (-10.4 %); title box updates 20,000 -> 10,000, text box
+// updates 20,000 -> 10,000, controls' animation steps 90,252 -> 60,246,
+// screen rectangles computed 47.8 -> 29.3 M; the text layout itself
+// 172.6 -> 172.5 M (once a title either way). At 50,000 nodes, ten
+// launches each in two interleaved rounds, load 8.6-15.2 on 8 cores, min /
+// median: main_ms_to_map_frame 986 / 1,347 -> 1,091 / 1,336 ms,
+// map_frame_s 3.40 / 4.08 -> 3.18 / 3.69 s, that frame's update (its row's
+// update column, one round) 501 / 743 -> 660 / 765 ms: within this
+// machine's spread, the instruction count is the firm figure. Final
+// pictures of tree 10,000 and 50,000, stacked 2,000 and pictures 2,000,
+// Day and Night, byte for byte the same. Left: each node's content is
+// laid out again by its tick in the same frame (its title's update finds
+// it moved from where its item was made), moving nothing (8.0 M): the
+// node's build between the two (its shape, buttons) may change what that
+// layout reads, so it was not skipped.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -35,7 +35,8 @@ const char* RFramePhases::Name(Phase phase) {
       "draw",            "swap",            "poll_events",   "list_tick",    "list_children",
       "list_apply",      "list_resort",     "list_promote",  "list_reload",  "map_layout",
       "map_canvas_tick", "node_geometry",   "line_path",     "text_layout",  "glyph_page",
-      "texture_upload",  "snapshot",        "auto_save",     "map_draw"};
+      "texture_upload",  "snapshot",        "auto_save",     "map_draw",
+      "node_item"};
   return phase >= 0 && phase < kPhaseCount ? kNames[phase] : "?";
 }
 

@@ -40,6 +40,7 @@ class RFramePhases {
     kSnapshot,        // snapshot and preview renders
     kAutoSave,        // the map's timed copies and saves started on this thread
     kMapDraw,         // counted: a map editor's map drawn
+    kNodeItem,        // counted: a map node's content item (a title box) updated
     kPhaseCount
   };
 

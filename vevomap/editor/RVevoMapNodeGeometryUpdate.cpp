@@ -12,6 +12,8 @@
 #include "gui/core/RScreenScale.h"
 #include "foundation/RXMLTag.h"
 #include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -106,16 +108,80 @@ void RebuildItems(RGUIVevoMapNode* node) {
   }
 }
 
-// A node read from a file, first updated while its map settles: its items
-// are laid out, its shape is taken as built (so its content may size it)
-// and the content it asks for is laid out at once, as the node's next
-// tick would. The items that moved are updated with the node's build.
+// The content takes its item's size and stands at its corner, as every
+// update of the item gives it.
+void FitContentToItem(RGUIVevoMapNodeChild* item, RGUIControl* content) {
+  content->SetSize(item->iWidth, item->iHeight);
+  content->SetRawTargetWidth(kNoTarget);
+  content->SetRawTargetHeight(kNoTarget);
+  content->SetPosition(0, 0);
+}
+
+// A title box that grows with its text lays out its lines and takes the
+// size they give (its item follows), as the box's own update does before
+// it places anything; that update then finds the size taken. A box of
+// fixed size is left to its update.
+void GrowBoxToText(RGUIControl* content) {
+  auto* box = static_cast<RGUIEditTextMultiline*>(content);
+  if (!box->IsShown() || !box->GetLayout().bGrowControlWithText || box->IsSingleLineEdit())
+    return;
+  RGUITextMultilineContent* lines = box->GetContent();
+  if (!lines->IsShown()) return;
+  lines->LayoutIfDirty();
+  lines->FitToText(*box, false);
+}
+
+RGUIVevoMapNodeChild* ItemAt(const RGUIVevoMapNode* node, int i) {
+  RGUIControl* child = node->GetChild(i);
+  return child && child->ctControlType == RGUIVevoMapNodeChild::kType
+             ? static_cast<RGUIVevoMapNodeChild*>(child)
+             : nullptr;
+}
+
+// A node read from a file, first updated while its map settles: its texts
+// take the size their lines give first (each resizes its item), the content
+// is laid out on those sizes, and then every item is updated once where it
+// stays; its shape is taken as built (so its content may size it). Updated
+// before the content layout, a title would be updated again at once where
+// the layout moved it, its text and every screen rectangle walked twice.
+// A node that updates only a range of its children keeps the older order:
+// its items updated, laid out, and the moved ones updated again.
 void SizeReadNode(RGUIVevoMapNode* node) {
-  RebuildItems(node);
-  node->bNeedsRebuild = true;
+  if (node->GetVisibleFirst() != -1 || node->GetVisibleLast() != -1) {
+    RebuildItems(node);
+    node->bNeedsRebuild = true;
+    node->iBuiltShape = node->nsNodeShape;
+    node->bSizedAsRead = true;
+    if (node->bContentLayoutPending) RVevoMapNodeGeometry::LayoutContent(node, false, false);
+    return;
+  }
+  const int count = node->GetChildCount();
+  // What the items' first update would have found moved since their last.
+  bool layoutDue = false;
+  for (int i = 0; i < count && node->GetChildCount() == count; ++i) {
+    RGUIVevoMapNodeChild* item = ItemAt(node, i);
+    if (!item || !item->bVisible) continue;
+    if (item->parentRelationship == 0 && Differs(item->GetRect(), item->rLastRect))
+      layoutDue = true;
+    RGUIControl* content = item->GetContent();
+    if (!content || content->ctControlType != kMultilineTextType) continue;
+    // Sized to its item first, as the item's update sizes it: within the
+    // box's limits.
+    FitContentToItem(item, content);
+    GrowBoxToText(content);
+  }
   node->iBuiltShape = node->nsNodeShape;
   node->bSizedAsRead = true;
-  if (node->bContentLayoutPending) RVevoMapNodeGeometry::LayoutContent(node, false, false);
+  if (layoutDue || node->bContentLayoutPending)
+    RVevoMapNodeGeometry::LayoutContent(node, false, false);
+  // The items stand where they stay: what their update changes asks for
+  // another, what was asked before it is done by it.
+  for (int i = 0; i < node->GetChildCount(); ++i) {
+    RGUIVevoMapNodeChild* item = ItemAt(node, i);
+    if (item && item->bVisible) item->bNeedsLayout = false;
+  }
+  RebuildItems(node);
+  node->bNeedsRebuild = true;
 }
 
 }  // namespace
@@ -187,13 +253,9 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
 
 void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
   if (!child || !child->bVisible) return;
+  RFramePhases::Count(RFramePhases::kNodeItem);
   RGUIControl* content = child->GetContent();
-  if (content) {
-    content->SetSize(child->iWidth, child->iHeight);
-    content->SetRawTargetWidth(kNoTarget);
-    content->SetRawTargetHeight(kNoTarget);
-    content->SetPosition(0, 0);
-  }
+  if (content) FitContentToItem(child, content);
   const RRectF rect = child->GetRect();
   if (RGUIVevoMapNode* node = NodeOf(child)) {
     if (child->parentRelationship == 0 && Differs(rect, child->rLastRect)) {
