@@ -105,6 +105,11 @@ class RXMLReader {
   // known, is the element's name as read from `open`.
   int ReadInside(const Token* open, const std::u16string* openText, const std::u16string* name,
                  size_t& closeStart);
+  // ReadInside's usual answers, where the read stands on a '<' (or the
+  // writer's line break and one) whose token the window holds: 1 a child
+  // starts there, 0 the element's own end tag as the writer makes it
+  // ("</name>"); kNotInPlace for anything else, having changed nothing.
+  int ReadInsideInPlace(const std::u16string& name, size_t& closeStart);
   bool ReadToken(Token& token, bool skipInstructions);
   bool IsComment(const Token& token) const;
   bool ReadNonComment(Token& token);
