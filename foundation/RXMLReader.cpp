@@ -522,12 +522,17 @@ int RXMLReader::ReadOpeningTag(Token& open, RXMLTag& tag) {
   return 1;
 }
 
+bool RXMLReader::SkipNoText() {
+  if (m_pos < m_base || m_pos + 2 >= End()) return false;
+  const char16_t* const at = m_text.data() + (m_pos - m_base);
+  if (at[0] == u'<') return true;
+  if (at[0] != u'\r' || at[1] != u'\n' || at[2] != u'<') return false;
+  m_pos += 2;
+  return true;
+}
+
 void RXMLReader::ReadText(RXMLTag& tag, bool rootOfStream) {
-  // Mostly the writer's line break stands before the next bracket.
-  if (m_pos + 2 < End() && At(m_pos) == u'\r' && At(m_pos + 1) == u'\n' && At(m_pos + 2) == u'<') {
-    m_pos += 2;
-    return;
-  }
+  if (SkipNoText()) return;
   const size_t textEnd = rootOfStream ? FindPastBlankRun() : Find(u'<', m_pos);
   if (textEnd == std::u16string::npos || textEnd <= m_pos) return;
   // Indentation holds no reference, so it is recognised before any copy.
@@ -622,7 +627,7 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
   Token open;
   const int opened = ReadOpening(open, tag);
   if (opened <= 0) return opened == 0;
-  ReadText(tag);
+  if (!SkipNoText()) ReadText(tag);
 
   // The children are gathered on a stack shared by all levels and handed
   // to the tag at the end in one block, also when the parse fails there.

@@ -97,6 +97,9 @@ class RXMLReader {
 
   int ReadOpening(Token& open, RXMLTag& tag);
   int ReadOpeningTag(Token& open, RXMLTag& tag);
+  // Steps over what stands before the next bracket when it is no text:
+  // nothing, or the writer's line break. False when it may be text.
+  bool SkipNoText();
   void ReadText(RXMLTag& tag, bool rootOfStream = false);
   // After the start of an element whose start tag is the token `open` in
   // the window or else the text `openText`: 1 when a child starts at the
