@@ -649,7 +649,7 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
     m_pending.push_back(child);
     if (!ReadElement(*child, depth + 1)) break;
   }
-  AdoptPending(tag, firstChild);
+  if (firstChild != m_pending.size()) AdoptPending(tag, firstChild);
   return read && ReportProgress();
 }
 
