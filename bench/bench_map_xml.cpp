@@ -423,6 +423,44 @@
 // without, 1.57 and 1.42 s with it: no gain shown. The setting must be in
 // the environment when the process starts, so nothing in the program can
 // take it up; not pursued.
+//
+// The parsing side again, 17 December (callgrind, ReadMapContent of 1,000
+// nodes, the bench's 20 reads of one run): 1,538.3 M instructions before,
+// 1,434.1 M after (-6.8 %); RXMLStreamReader::Next with what it calls
+// 639.2 M and 535.2 M (-16.3 %), the node's own reading (LoadXmlFields,
+// 766.9 M) the same. BM_ReadStacked/10000, its reads: 4,349.2 M and
+// 4,046.3 M (Next 1,830.7 M and 1,527.9 M). From
+// - a refilled block's names compared sixteen bytes a step (most are eight
+//   units or longer: 3.5 steps of eight bytes a name before), the '="'
+//   after a name in one comparison, the count kept in a register:
+//   1,511.9 M.
+// - an element's inside looked at where the read stands, without a call:
+//   a child's '<' or the element's own end tag "</name>"; spare tags keep
+//   their names, so that a start tag compares its name with the one the
+//   tag held instead of copying it (a tag read the general way, or past the
+//   depth limit, is cleared first): 1,479.1 M. A spare tag, empty since
+//   Recycle took its block, gives no block to take: 1,464.4 M.
+// - no text after a start tag (the bracket where the read stands, or after
+//   the writer's line break) stepped over without a call: 1,453.2 M.
+// - an empty map adopting a block resets its flags without clear(); an
+//   element without children makes no call to hand them over: 1,439.8 M.
+// - ASCII runs of the file's bytes found and widened in one pass instead of
+//   a search for their end and then a pass to widen them: 1,434.1 M.
+// Tried and not kept: the element names of the recycled blocks compared
+// sixteen bytes a step (+6 M: they mostly differ in their first word); a
+// name found moved a place forward in that list (+48 M: names of equal
+// counts swap back and forth). What is left is spread thin: the attribute
+// lists (about 70 instructions an attribute in the writer's form, 106
+// attributes a node), decoding (0.4 instructions a byte, SSE2), and some 900
+// instructions of plumbing an element (blocks by name, recycling, the
+// tags' hand-over). Wall time, interleaved at loads 7 to 14 (the machine
+// shared and at two speeds throughout), five runs each: BM_ReadContent/50000
+// run medians 1,083, 1,132, 1,150, 1,200, 839 ms before, 1,075, 894, 1,093,
+// 1,211, 766 ms after (minimums 749 and 715 ms); BM_ReadStacked/200000 run
+// medians 3,790, 3,242, 3,058, 4,187, 3,949 ms before, 3,520, 4,279, 3,873,
+// 3,801, 3,091 ms after (minimums 2,782 and 2,833 ms): within the noise.
+// The maps read and written back are byte for byte those of before (10,000
+// nodes, stacked 10,000 and 200,000, varied 10,000).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>

@@ -211,39 +211,43 @@ size_t AsciiRunEnd(const unsigned char* s, size_t i, size_t n) {
   return i;
 }
 
-// ASCII bytes widened to UTF-16 units.
-void WidenAscii(const unsigned char* s, size_t n, char16_t* out) {
+// The ASCII run at the start of [s, s + n) widened to UTF-16 units at
+// `out`, found in the same pass: the run's length (the index of the first
+// byte with the high bit, else n).
+size_t WidenAsciiRun(const unsigned char* s, size_t n, char16_t* out) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   for (; n - i >= 32; i += 32) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(first, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(first, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), _mm_unpacklo_epi8(second, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 24), _mm_unpackhi_epi8(second, zero));
   }
-  for (; n - i >= 16; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
-  }
 #endif
-  for (; i < n; ++i) out[i] = s[i];
+  for (; i < n && s[i] < 0x80; ++i) out[i] = s[i];
+  return i;
 }
 
-// ASCII bytes widened onto the end of `out`, through a small buffer: out
-// grows by what is written, without first being filled with zeros that
-// the widening overwrites (a pass over every decoded unit of a file).
-void AppendWidenedAscii(const unsigned char* s, size_t n, std::u16string& out) {
+// The ASCII run at the start of [s, s + n) widened onto the end of `out`,
+// through a small buffer: out grows by what is written, without first
+// being filled with zeros that the widening overwrites (a pass over every
+// decoded unit of a file). Found and widened in one pass; its length.
+size_t AppendAsciiRun(const unsigned char* s, size_t n, std::u16string& out) {
   constexpr size_t kStep = 512;
   char16_t buffer[kStep];
-  for (size_t i = 0; i < n; i += kStep) {
+  size_t i = 0;
+  while (i < n) {
     const size_t count = std::min(kStep, n - i);
-    WidenAscii(s + i, count, buffer);
-    out.append(buffer, count);
+    const size_t run = WidenAsciiRun(s + i, count, buffer);
+    out.append(buffer, run);
+    i += run;
+    if (run < count) break;
   }
+  return i;
 }
 
 void AppendCodePoint(uint32_t cp, std::u16string& out) {
@@ -271,9 +275,7 @@ bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out, siz
   std::vector<utf8proc_int32_t> scratch;  // sized at the first span
   while (i < n) {
     if (s[i] < 0x80) {
-      const size_t runEnd = AsciiRunEnd(s, i, n);
-      AppendWidenedAscii(s + i, runEnd - i, out);
-      i = runEnd;
+      i += AppendAsciiRun(s + i, n - i, out);
       quickIn = i - 1;
       quickOut = out.size() - 1;
       continue;

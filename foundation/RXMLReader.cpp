@@ -256,8 +256,12 @@ int RXMLReader::ReadStartTagInPlace(Token& open, RXMLTag& tag) {
   const std::u16string_view name(first, static_cast<size_t>(nameEnd - first));
   if (low && IsXMLNameRefused(name)) return kNotInPlace;
   open.start = m_pos;
-  tag.m_name.clear();
-  tag.m_name.append(name);
+  // A recycled tag mostly reads an element of the name it had.
+  if (tag.m_name.size() != name.size() ||
+      !RXMLUnits::SameName(tag.m_name.data(), name.data(), name.size())) {
+    tag.m_name.clear();
+    tag.m_name.append(name);
+  }
   const size_t from = m_base + static_cast<size_t>(nameEnd - begin);
   bool read = false;
   if (*nameEnd == u'>') {
@@ -365,12 +369,17 @@ int RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttrib
   // attribute in any other form (another blank, name or quote, a value
   // holding '&', the window's end) and all after it take the general way
   // below, from where this one stopped.
-  while (count < accepted && end - p > 1 && *p == u' ') {
-    RXMLAttribute& entry = entries[count];
+  // The block does not grow here: its entries are reached through one
+  // pointer, and the count is kept in a register until the loop ends.
+  RXMLAttribute* const slots = entries.data();
+  size_t filled = count;
+  while (filled < accepted) {
+    RXMLAttribute& entry = slots[filled];
     const size_t size = entry.name.size();
+    // ' ', the name, '="' and at least one unit more (a value's end).
+    if (static_cast<size_t>(end - p) < size + 4 || *p != u' ') break;
     const char16_t* const name = p + 1;
-    if (static_cast<size_t>(end - name) <= size + 1 || name[size] != u'=' ||
-        name[size + 1] != u'"' || !RXMLUnits::SameUnits(name, entry.name.data(), size))
+    if (!RXMLUnits::OpensValue(name + size) || !RXMLUnits::SameName(name, entry.name.data(), size))
       break;
     const char16_t* const value = name + size + 2;
     const char16_t* const valueEnd = RXMLUnits::FindEitherShort(value, end, u'"', u'&');
@@ -381,9 +390,10 @@ int RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttrib
       entry.value.clear();
       entry.value.append(value, valueSize);
     }
-    ++count;
+    ++filled;
     p = valueEnd + 1;
   }
+  count = filled;
   while (true) {
     while (p < end && (*p == u' ' || *p == u'\t')) ++p;
     if (open) {
@@ -489,7 +499,8 @@ bool RXMLReader::ReportProgress() const {
 int RXMLReader::ReadOpening(Token& open, RXMLTag& tag) {
   // A recycled tag's block leaves it at once: ReadAttributes refills it,
   // and a tag that fails before that holds nothing of an older element.
-  m_kept = tag.m_attributes.TakeEntries(&m_keptNames);
+  // A spare tag has none (Recycle took its block); m_kept is empty here.
+  if (!tag.m_attributes.empty()) m_kept = tag.m_attributes.TakeEntries(&m_keptNames);
   const int opened = ReadOpeningTag(open, tag);
   for (RXMLAttribute& entry : m_kept) m_spareAttributes.push_back(std::move(entry));
   m_kept.clear();
@@ -499,6 +510,9 @@ int RXMLReader::ReadOpening(Token& open, RXMLTag& tag) {
 int RXMLReader::ReadOpeningTag(Token& open, RXMLTag& tag) {
   const int inPlace = ReadStartTagInPlace(open, tag);
   if (inPlace != kNotInPlace) return inPlace;
+  // A spare tag keeps its last name for the reading in place; read
+  // otherwise, a tag has a name only once its start tag gave it one.
+  tag.m_name.clear();
   if (!ReadNonComment(open)) return -1;
   tag.m_contentStart = m_keepPositions ? static_cast<uint32_t>(open.end + 1) : 0;
   tag.m_contentLength = 0;
@@ -508,12 +522,17 @@ int RXMLReader::ReadOpeningTag(Token& open, RXMLTag& tag) {
   return 1;
 }
 
+bool RXMLReader::SkipNoText() {
+  if (m_pos < m_base || m_pos + 2 >= End()) return false;
+  const char16_t* const at = m_text.data() + (m_pos - m_base);
+  if (at[0] == u'<') return true;
+  if (at[0] != u'\r' || at[1] != u'\n' || at[2] != u'<') return false;
+  m_pos += 2;
+  return true;
+}
+
 void RXMLReader::ReadText(RXMLTag& tag, bool rootOfStream) {
-  // Mostly the writer's line break stands before the next bracket.
-  if (m_pos + 2 < End() && At(m_pos) == u'\r' && At(m_pos + 1) == u'\n' && At(m_pos + 2) == u'<') {
-    m_pos += 2;
-    return;
-  }
+  if (SkipNoText()) return;
   const size_t textEnd = rootOfStream ? FindPastBlankRun() : Find(u'<', m_pos);
   if (textEnd == std::u16string::npos || textEnd <= m_pos) return;
   // Indentation holds no reference, so it is recognised before any copy.
@@ -578,12 +597,37 @@ int RXMLReader::ReadInside(const Token* open, const std::u16string* openText,
   return 1;
 }
 
+int RXMLReader::ReadInsideInPlace(const std::u16string& name, size_t& closeStart) {
+  if (m_pos < m_base) return kNotInPlace;
+  const char16_t* const text = m_text.data();
+  const size_t size = m_text.size();
+  size_t at = m_pos - m_base;
+  if (at + 2 < size && text[at] == u'\r' && text[at + 1] == u'\n') at += 2;
+  if (at + 1 >= size || text[at] != u'<') return kNotInPlace;
+  const char16_t first = text[at + 1];
+  if (first != u'/' && first != u'!' && first != u'?') {
+    m_pos = m_base + at;
+    return 1;
+  }
+  const size_t length = name.size();
+  if (first != u'/' || at + 2 + length >= size || text[at + 2 + length] != u'>' ||
+      !RXMLUnits::SameName(text + at + 2, name.data(), length))
+    return kNotInPlace;
+  closeStart = m_base + at;
+  m_pos = closeStart + 3 + length;
+  return 0;
+}
+
 bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
-  if (depth >= RXMLDocument::kMaxDepth) return false;
+  if (depth >= RXMLDocument::kMaxDepth) {
+    // A spare tag goes to its parent without the name it had.
+    tag.m_name.clear();
+    return false;
+  }
   Token open;
   const int opened = ReadOpening(open, tag);
   if (opened <= 0) return opened == 0;
-  ReadText(tag);
+  if (!SkipNoText()) ReadText(tag);
 
   // The children are gathered on a stack shared by all levels and handed
   // to the tag at the end in one block, also when the parse fails there.
@@ -591,7 +635,8 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
   bool read = false;
   while (true) {
     size_t closeStart = 0;
-    const int inside = ReadInside(&open, nullptr, &tag.m_name, closeStart);
+    int inside = ReadInsideInPlace(tag.m_name, closeStart);
+    if (inside == kNotInPlace) inside = ReadInside(&open, nullptr, &tag.m_name, closeStart);
     if (inside < 0) break;
     if (inside == 0) {
       if (m_keepPositions) {
@@ -604,7 +649,7 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
     m_pending.push_back(child);
     if (!ReadElement(*child, depth + 1)) break;
   }
-  AdoptPending(tag, firstChild);
+  if (firstChild != m_pending.size()) AdoptPending(tag, firstChild);
   return read && ReportProgress();
 }
 
@@ -680,8 +725,9 @@ void RXMLReader::Recycle(RXMLTag& tag) {
     SpareBlock& block = named->blocks.emplace_back();
     block.entries = t.m_attributes.TakeEntries(&block.names);
   }
+  // The spare tags keep their names: the element read into a spare tag
+  // mostly has the name it had (ReadOpeningTag clears it otherwise).
   auto empty = [](RXMLTag& t) {
-    t.m_name.clear();
     t.m_value.clear();
     t.m_children.clear();
     t.m_parent = nullptr;
@@ -693,6 +739,7 @@ void RXMLReader::Recycle(RXMLTag& tag) {
   };
   for (RXMLAttribute& entry : m_topEntries) m_spareAttributes.push_back(std::move(entry));
   m_topEntries = tag.m_attributes.TakeEntries(&m_topNames);
+  tag.m_name.clear();
   empty(tag);
   for (RXMLTag* t : m_recycleOrder) empty(*t);
   m_spareTags.insert(m_spareTags.end(), m_recycleOrder.rbegin(), m_recycleOrder.rend());

@@ -97,6 +97,9 @@ class RXMLReader {
 
   int ReadOpening(Token& open, RXMLTag& tag);
   int ReadOpeningTag(Token& open, RXMLTag& tag);
+  // Steps over what stands before the next bracket when it is no text:
+  // nothing, or the writer's line break. False when it may be text.
+  bool SkipNoText();
   void ReadText(RXMLTag& tag, bool rootOfStream = false);
   // After the start of an element whose start tag is the token `open` in
   // the window or else the text `openText`: 1 when a child starts at the
@@ -105,6 +108,11 @@ class RXMLReader {
   // known, is the element's name as read from `open`.
   int ReadInside(const Token* open, const std::u16string* openText, const std::u16string* name,
                  size_t& closeStart);
+  // ReadInside's usual answers, where the read stands on a '<' (or the
+  // writer's line break and one) whose token the window holds: 1 a child
+  // starts there, 0 the element's own end tag as the writer makes it
+  // ("</name>"); kNotInPlace for anything else, having changed nothing.
+  int ReadInsideInPlace(const std::u16string& name, size_t& closeStart);
   bool ReadToken(Token& token, bool skipInstructions);
   bool IsComment(const Token& token) const;
   bool ReadNonComment(Token& token);

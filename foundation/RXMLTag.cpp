@@ -579,7 +579,15 @@ void RXMLAttributeMap::Assign(std::vector<RXMLAttribute>&& attributes) {
 void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted,
                              const NameIndex* names, bool namesRead) {
   if (!sorted) SortUnique(attributes, NameOf);
-  clear();
+  // The reader's tags come here empty (their blocks taken): nothing to
+  // keep or free, only the flags to reset.
+  if (!m_entries.empty() || m_keys) {
+    clear();
+  } else {
+    m_unsorted = false;
+    m_packed = false;
+    m_packedCount = 0;
+  }
   m_entries = std::move(attributes);
   if (names != nullptr) {
     m_names = *names;

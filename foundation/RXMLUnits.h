@@ -30,6 +30,37 @@ class RXMLUnits {
     return Word(a + count - 4) == Word(b + count - 4);
   }
 
+  // SameUnits for names, which are mostly eight units or longer: sixteen
+  // bytes a step from eight units on, the last step overlapping.
+  [[gnu::always_inline]] static inline bool SameName(const char16_t* a, const char16_t* b,
+                                                     size_t count) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+      // Up to sixteen units, the first and the last eight in one test.
+      for (size_t i = 0; i + 16 < count; i += 8) {
+        if (!SameBlocks(a + i, b + i, a + i, b + i)) return false;
+      }
+      return SameBlocks(a + (count > 16 ? count - 16 : 0), b + (count > 16 ? count - 16 : 0),
+                        a + count - 8, b + count - 8);
+    }
+#endif
+    if (count >= 4) {
+      return ((Word(a) ^ Word(b)) | (Word(a + count - 4) ^ Word(b + count - 4))) == 0;
+    }
+    return SameUnits(a, b, count);
+  }
+
+  // Whether the units at p are '=' and '"', the opening of a value in the
+  // writer's form, in one comparison.
+  [[gnu::always_inline]] static inline bool OpensValue(const char16_t* p) {
+    uint32_t pair;
+    std::memcpy(&pair, p, sizeof pair);
+    const char16_t opening[2] = {u'=', u'"'};
+    uint32_t expected;
+    std::memcpy(&expected, opening, sizeof expected);
+    return pair == expected;
+  }
+
   // The first `a` or `b` in [p, end), or end. Mostly the first block of
   // eight units holds it (a short attribute value and its closing quote).
   [[gnu::always_inline]] static inline const char16_t* FindEitherShort(const char16_t* p,
@@ -52,6 +83,18 @@ class RXMLUnits {
   }
 
  private:
+#if defined(__SSE2__)
+  // Whether the eight units at a and b and those at c and d are equal.
+  static bool SameBlocks(const char16_t* a, const char16_t* b, const char16_t* c,
+                         const char16_t* d) {
+    auto block = [](const char16_t* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const __m128i same =
+        _mm_and_si128(_mm_cmpeq_epi16(block(a), block(b)), _mm_cmpeq_epi16(block(c), block(d)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+  }
+#endif
   static uint64_t Word(const char16_t* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);

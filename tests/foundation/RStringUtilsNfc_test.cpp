@@ -115,6 +115,36 @@ TEST(RStringUtilsNfc, MatchesWholeTextNormalisation) {
   }
 }
 
+// ASCII runs are found and widened a block of 32 bytes at a time, through a
+// buffer of 512 units: runs of every length across those edges, ended by a
+// character of each kind (a mark that composes with the run's last letter,
+// a composed form, an ideograph, a supplementary one) and followed by more
+// text, convert as the whole text's NFC does.
+TEST(RStringUtilsNfc, LongAsciiRunsEndedAnywhere) {
+  const size_t lengths[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 96, 97, 511, 512,
+                            513, 543, 544, 545, 1023, 1024, 1025, 1100};
+  const char32_t enders[] = {0x0301, 0x00E9, 0x4E2D, 0x1F600};
+  for (size_t length : lengths) {
+    std::string run;
+    for (size_t i = 0; i < length; ++i) run += "ae<> =\"0&;\r\n"[i % 12];
+    for (char32_t ender : enders) {
+      std::string utf8 = run;
+      AppendUtf8(ender, utf8);
+      utf8 += run.substr(0, std::min<size_t>(length, 40));
+      const std::u16string decoded = RStringUtils::ToUTF16(utf8);
+      ASSERT_EQ(decoded, WholeTextNfc(utf8))
+          << "run " << length << " U+" << std::hex << static_cast<uint32_t>(ender);
+      // The run itself, unit for unit, whichever way it went.
+      if (ender != 0x0301) {
+        ASSERT_GE(decoded.size(), length);
+        for (size_t i = 0; i < length; ++i) {
+          ASSERT_EQ(decoded[i], static_cast<char16_t>(run[i])) << length << " " << i;
+        }
+      }
+    }
+  }
+}
+
 // Every character alone, and after a starter and before a mark: the
 // quick-check table over the whole range.
 TEST(RStringUtilsNfc, EveryCharacterInContext) {

@@ -923,6 +923,124 @@ TEST(RXMLStreamTest, RefilledAttributeListsReadAsWritten) {
   }
 }
 
+// Names of every length across the steps of their comparison (up to 4,
+// 8 and 16 units and more), as attributes of a refilled block and as
+// elements read into spare tags that held a name before: the same name,
+// or one that differs from it in its first, middle or last unit only, in
+// a list in the writer's form. Each child reads as written, whole and as
+// a stream, at every chunk size.
+TEST(RXMLStreamTest, NamesOfEveryLengthReadAsWritten) {
+  const std::string folder = TestEnv::MakeTempDir("xmlnamelengths");
+  int index = 0;
+  for (size_t length : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 33}) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + i % 26);
+    std::vector<std::string> others = {name};
+    for (size_t at : {size_t{0}, length / 2, length - 1}) {
+      std::string other = name;
+      other[at] = 'Z';
+      others.push_back(other);
+    }
+    const std::string alike = "<n><" + name + " " + name + "=\"1\" k=\"2\">s</" + name + "></n>";
+    for (const std::string& other : others) {
+      SCOPED_TRACE(std::to_string(length) + " " + other);
+      const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
+      // The attribute renamed in a block that held the name.
+      ExpectFileReadsWithChild(
+          path,
+          "<r>" + alike + alike + "<n><" + name + " " + other + "=\"3\" k=\"2\">t</" + name +
+              "></n>" + alike + "</r>",
+          4, 2,
+          "<n||e-[<" + name + "|t|e- " + other + "=" + other + ":3 k=k:2[]>]>");
+      // The element renamed in a spare tag that held the name, its end tag
+      // in the writer's form.
+      ExpectFileReadsWithChild(
+          path,
+          "<r>" + alike + alike + "<n><" + other + " " + name + "=\"1\" k=\"5\">t</" + other +
+              "></n>" + alike + "</r>",
+          4, 2, "<n||e-[<" + other + "|t|e- " + name + "=" + name + ":1 k=k:5[]>]>");
+    }
+  }
+}
+
+// End tags of long names: only the start of the opening token must match,
+// so an end tag that is a part of the name closes it, and one that differs
+// in any unit fails the file.
+TEST(RXMLStreamTest, EndTagsOfLongNamesReadAsWritten) {
+  struct Case {
+    std::string tag;
+    std::string read;
+  };
+  const std::string name = "abcdefghijklmnopqrs";  // 19 units
+  const Case cases[] = {
+      {"<" + name + " x=\"1\">t</" + name + ">", "<" + name + "|t|e- x=x:1[]>"},
+      {"<" + name + " x=\"1\">t</" + name.substr(0, 16) + ">", "<" + name + "|t|e- x=x:1[]>"},
+      {"<" + name + " x=\"1\">t</" + name.substr(0, 8) + ">", "<" + name + "|t|e- x=x:1[]>"},
+      {"<" + name + " x=\"1\">t</" + name + "s>", ""},
+      {"<" + name + " x=\"1\">t</Xbcdefghijklmnopqrs>", ""},
+      {"<" + name + " x=\"1\">t</abcdefghiXklmnopqrs>", ""},
+      {"<" + name + " x=\"1\">t</abcdefghijklmnopqrX>", ""},
+      {"<" + name + " x=\"1\">\r\n<b/>\r\n</" + name + ">", "<" + name + "||e- x=x:1[<b||e-[]>]>"},
+  };
+  const std::string alike = "<n><" + name + " x=\"9\">s</" + name + "></n>";
+  const std::string folder = TestEnv::MakeTempDir("xmlendtags");
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
+    ExpectFileReadsWithChild(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>", 3, 1,
+                             c.read.empty() ? "" : "<n||e-[" + c.read + "]>");
+  }
+}
+
+// A child that fails is handed over with what was read of it; its tags
+// came from the child before, whose names none of them keeps: start tags
+// cut at the file's end (in a name, after a tab: read the general way),
+// one past the depth limit.
+TEST(RXMLStreamTest, FailedChildHoldsNoNamesOfTheOneBefore) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string deepFirst = "<a>";
+  for (uint32_t i = 0; i + 2 < RXMLDocument::kMaxDepth; ++i) deepFirst += "<old>";
+  for (uint32_t i = 0; i + 2 < RXMLDocument::kMaxDepth; ++i) deepFirst += "</old>";
+  deepFirst += "<olds/><olds/><olds/></a>";
+  std::string deepSecond = "<a>";
+  for (uint32_t i = 0; i + 1 < RXMLDocument::kMaxDepth; ++i) deepSecond += "<c>";
+  const Case cases[] = {
+      {"cut start tag", "<r><a><old x=\"1\"/><olds/></a><a><c/><c x=\"1"},
+      {"cut in a name", "<r><a><old x=\"1\"/><olds/></a><a><c/><cc"},
+      {"cut after a tab", "<r><a><old x=\"1\"/><olds/></a><a><c/><c\tx=\"1"},
+      {"past the depth limit", "<r>" + deepFirst + deepSecond},
+  };
+  const std::string folder = TestEnv::MakeTempDir("xmlfailednames");
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/f" + std::to_string(index++) + ".xml";
+    ASSERT_TRUE(TestEnv::WriteBytes(path, c.bytes));
+    for (size_t chunk : {size_t{1}, size_t{7}, RXMLStreamReader::kChunkBytes}) {
+      RXMLStreamReader reader(chunk);
+      ASSERT_TRUE(reader.Open(U16(path)));
+      RXMLTag child;
+      ASSERT_EQ(reader.Next(child), 1);
+      EXPECT_EQ(reader.Next(child), -1);
+      size_t tags = 0;
+      std::vector<const RXMLTag*> walk = {&child};
+      while (!walk.empty()) {
+        const RXMLTag* tag = walk.back();
+        walk.pop_back();
+        ++tags;
+        const std::u16string& read = tag->GetName();
+        EXPECT_TRUE(read.empty() || read == u"a" || read == u"c" || read == u"cc") << RStringUtils::ToUTF8(read);
+        for (uint32_t i = 0; i < tag->GetChildCount(); ++i) walk.push_back(tag->GetChildAt(i));
+      }
+      EXPECT_GT(tags, 1u);
+    }
+  }
+}
+
 TEST(RXMLStreamTest, MissingFileIsTriedAsLoadFileTriesIt) {
   int pauses = 0;
   static int* counter = nullptr;
