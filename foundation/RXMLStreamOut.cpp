@@ -176,7 +176,7 @@ char* PutInteger(char* to, Integer value) {
   return std::to_chars(to, to + kIntegerRoom, value).ptr;
 }
 
-char* PutFloat(char* to, float value) {
+[[gnu::noinline]] char* PutFloatText(char* to, float value) {
   // Whole values, most of what is stored, as DoubleToChars writes them
   // (-0 keeps its sign there: it takes the general way).
   if (value > -16777216.0f && value < 16777216.0f) {
@@ -193,6 +193,20 @@ char* PutFloat(char* to, float value) {
   }
   std::memcpy(to, text + from, size - from);
   return to + size - from;
+}
+
+// Whole values from 0 to 255 (the bits of a float without its sign order
+// as the values do: -0, NaN and anything larger fail the test) are taken
+// from the table here, the rest by PutFloatText.
+inline char* PutFloat(char* to, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint32_t k256Bits = 0x43800000;  // 256.0f
+  if (bits < k256Bits) {
+    const auto whole = static_cast<uint32_t>(value);
+    if (static_cast<float>(whole) == value) return PutByte(to, whole);
+  }
+  return PutFloatText(to, value);
 }
 
 constexpr size_t kColorRoom = 16;
