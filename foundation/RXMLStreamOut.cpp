@@ -652,7 +652,9 @@ void RXMLStreamOut::WriteHead(const Frame& frame, bool beforeChildren, bool clos
     openingStarts = frame.orderedOpeningStarts.data();
     openingsSize = frame.orderedOpenings.Size();
   } else if (frame.valueStarts.size() > 1) {
-    layout = &LayoutOf(frame.state);
+    // Made once per list of names: most elements find theirs here.
+    const uint32_t made = m_states[frame.state].layout;
+    layout = made != kNone ? &m_layouts[made] : &LayoutOf(frame.state);
     if (layout->refused) m_failed = true;
     openings = layout->openings.data();
     openingsSize = layout->openings.size();
