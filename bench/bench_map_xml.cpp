@@ -518,12 +518,15 @@ BenchMaps::Map& ContentMap(int count) {
   return *slot;
 }
 
-// The files of one run (about 140 MB), removed at exit.
+// The files of one run (about 140 MB), removed at exit; kept with
+// TARLEN_BENCH_XML_KEEP set (to compare a change's writes with the ones
+// before it, byte for byte).
 std::u16string BenchFolder() {
   static const std::u16string folder = [] {
     const std::string path = "/tmp/bench_map_xml_" + std::to_string(getpid());
     RFile::CreateFolderTree(RStringUtils::ToUTF16(path));
-    std::atexit([] { std::filesystem::remove_all("/tmp/bench_map_xml_" + std::to_string(getpid())); });
+    if (!std::getenv("TARLEN_BENCH_XML_KEEP"))
+      std::atexit([] { std::filesystem::remove_all("/tmp/bench_map_xml_" + std::to_string(getpid())); });
     return RStringUtils::ToUTF16(path);
   }();
   return folder;

@@ -48,3 +48,15 @@ void RXMLOut::SetAttributeRect(std::u16string_view name, float a, float b, float
   }
   SetAttribute(name, m_scratch);
 }
+
+void RXMLOut::SetOrderedAttributeFloat(std::u16string_view name, float value) {
+  m_scratch.clear();
+  RXMLTag::AppendFloatText(m_scratch, value);
+  SetOrderedAttribute(name, m_scratch);
+}
+
+void RXMLOut::SetOrderedAttributeColor(std::u16string_view name, const RColorRGBA& color) {
+  m_scratch.clear();
+  RXMLTag::AppendColorText(m_scratch, color);
+  SetOrderedAttribute(name, m_scratch);
+}

@@ -50,6 +50,9 @@ class RXMLOut {
   virtual void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {
     SetAttribute(name, text);
   }
+  // The same with the typed setters' texts.
+  virtual void SetOrderedAttributeFloat(std::u16string_view name, float value);
+  virtual void SetOrderedAttributeColor(std::u16string_view name, const RColorRGBA& color);
 
   // A child element holding only a text.
   void AddValueChild(std::u16string_view name, std::u16string_view text) {

@@ -135,8 +135,36 @@ char* PutMinus(char* to) {
   return to + kMinus.size();
 }
 
+// "0" to "255", each with its length in the last byte: most numbers
+// written are small, and a copy of four bytes costs less than a division
+// per digit.
+struct ByteTexts {
+  char texts[256][4];
+};
+constexpr ByteTexts MakeByteTexts() {
+  ByteTexts made{};
+  for (int v = 0; v < 256; ++v) {
+    char* text = made.texts[v];
+    int length = 0;
+    if (v >= 100) text[length++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) text[length++] = static_cast<char>('0' + v / 10 % 10);
+    text[length++] = static_cast<char>('0' + v % 10);
+    text[3] = static_cast<char>(length);
+  }
+  return made;
+}
+constexpr ByteTexts kByteTexts = MakeByteTexts();
+
+// A byte's text at `to`, which has room for four bytes.
+inline char* PutByte(char* to, unsigned value) {
+  const char* text = kByteTexts.texts[value];
+  std::memcpy(to, text, 4);
+  return to + text[3];
+}
+
 template <typename Integer>
 char* PutInteger(char* to, Integer value) {
+  if (value >= 0 && value < 256) return PutByte(to, static_cast<unsigned>(value));
   if constexpr (std::is_signed_v<Integer>) {
     if (value < 0) {
       using Unsigned = std::make_unsigned_t<Integer>;
@@ -148,7 +176,7 @@ char* PutInteger(char* to, Integer value) {
   return std::to_chars(to, to + kIntegerRoom, value).ptr;
 }
 
-char* PutFloat(char* to, float value) {
+[[gnu::noinline]] char* PutFloatText(char* to, float value) {
   // Whole values, most of what is stored, as DoubleToChars writes them
   // (-0 keeps its sign there: it takes the general way).
   if (value > -16777216.0f && value < 16777216.0f) {
@@ -167,28 +195,30 @@ char* PutFloat(char* to, float value) {
   return to + size - from;
 }
 
-// "0" to "255", each with its length in the last byte.
-struct ByteTexts {
-  char texts[256][4];
-  ByteTexts() {
-    for (int v = 0; v < 256; ++v) {
-      char* end = std::to_chars(texts[v], texts[v] + 3, v).ptr;
-      texts[v][3] = static_cast<char>(end - texts[v]);
-    }
+// Whole values from 0 to 255 (the bits of a float without its sign order
+// as the values do: -0, NaN and anything larger fail the test) are taken
+// from the table here, the rest by PutFloatText.
+inline char* PutFloat(char* to, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint32_t k256Bits = 0x43800000;  // 256.0f
+  if (bits < k256Bits) {
+    const auto whole = static_cast<uint32_t>(value);
+    if (static_cast<float>(whole) == value) return PutByte(to, whole);
   }
-};
+  return PutFloatText(to, value);
+}
 
 constexpr size_t kColorRoom = 16;
 
 char* PutColor(char* to, const RColorRGBA& color) {
-  static const ByteTexts kTexts;
-  for (const uint8_t channel : {color.r, color.g, color.b, color.a}) {
-    const char* text = kTexts.texts[channel];
-    std::memcpy(to, text, 4);
-    to += text[3];
-    *to++ = ',';
-  }
-  return to - 1;
+  to = PutByte(to, color.r);
+  *to++ = ',';
+  to = PutByte(to, color.g);
+  *to++ = ',';
+  to = PutByte(to, color.b);
+  *to++ = ',';
+  return PutByte(to, color.a);
 }
 
 // Copies `count` bytes a block at a time, the first block without a test
@@ -340,6 +370,10 @@ uint32_t RXMLStreamOut::FindOrAddElement(std::u16string_view name) {
                     (!name.empty() && (name[0] == u'!' || name[0] == u'?'));
   element.opening = "<" + written;
   element.closing = "</" + written + ">\r\n";
+  element.openingLength = static_cast<uint32_t>(element.opening.size());
+  element.closingLength = static_cast<uint32_t>(element.closing.size());
+  element.opening.append(kOpeningBlock, '\0');
+  element.closing.append(kOpeningBlock, '\0');
   element.root = NewState(u"", kNone);
   m_elementIndex.emplace(hash, index);
   return index;
@@ -370,8 +404,6 @@ void RXMLStreamOut::Begin(std::u16string_view name) {
   frame.lastChild = kNone;
   frame.state = m_elements[element].root;
   frame.ordered = false;
-  frame.orderedNames.clear();
-  frame.orderedEnds.clear();
   frame.valueStarts.Reset();
   frame.values.Clear();
   frame.text.Clear();
@@ -431,26 +463,80 @@ void RXMLStreamOut::SetAttribute(std::u16string_view name, std::u16string_view t
   }
 }
 
-void RXMLStreamOut::SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {
-  if (!m_top) return;
+RXMLStreamOut::Frame* RXMLStreamOut::StartOrderedAttribute(std::u16string_view name) {
   Frame& frame = *m_top;
-  const bool first = frame.valueStarts.size() == 1;
-  if (first || frame.ordered) {
+  if (frame.valueStarts.size() == 1) {
+    // The first attribute: what an element before left is cleared here.
+    frame.orderedNames.clear();
+    frame.orderedEnds.clear();
+    frame.orderedOpenings.Clear();
+    frame.orderedOpeningStarts.Reset();
+    frame.orderedRefused = false;
+  } else {
+    if (!frame.ordered) return nullptr;
     // The name given last.
     const size_t count = frame.orderedEnds.size();
     const uint32_t start = count >= 2 ? frame.orderedEnds[count - 2] : 0;
-    const std::u16string_view previous = std::u16string_view(frame.orderedNames).substr(start);
-    if (first || previous < name) {
-      frame.ordered = true;
-      frame.orderedNames.append(name);
-      frame.orderedEnds.push_back(static_cast<uint32_t>(frame.orderedNames.size()));
-      AppendEscaped(frame.values, text, m_attributeSet, m_fastAttributes);
-      EndAttribute(frame);
-      return;
-    }
+    if (!(std::u16string_view(frame.orderedNames).substr(start) < name)) return nullptr;
   }
-  // Out of order, or after attributes of the usual kind: sorted with them.
-  SetAttribute(name, text);
+  frame.ordered = true;
+  frame.orderedNames.append(name);
+  frame.orderedEnds.push_back(static_cast<uint32_t>(frame.orderedNames.size()));
+  // Its opening as a layout's: after the first, the quote that ends the
+  // value before. A plain ASCII name is narrowed here, another by AppendName.
+  const bool after = frame.orderedOpeningStarts.size() > 1;
+  char* to = frame.orderedOpenings.Room(name.size() + 4);
+  if (after) *to++ = '"';
+  *to++ = ' ';
+  static const RefusedNameUnits kUnits;
+  size_t i = 0;
+  for (; i < name.size() && name[i] < 0x80 && !kUnits.refused[name[i]]; ++i)
+    to[i] = static_cast<char>(name[i]);
+  if (i == name.size()) {
+    to += i;
+    to[0] = '=';
+    to[1] = '"';
+    frame.orderedOpenings.SetEnd(to + 2);
+  } else {
+    frame.orderedOpenings.SetEnd(to);
+    m_escaped.clear();
+    if (!AppendName(name, m_escaped)) frame.orderedRefused = true;
+    m_escaped += "=\"";
+    frame.orderedOpenings.Append(m_escaped.data(), m_escaped.size());
+  }
+  frame.orderedOpeningStarts.Add(static_cast<uint32_t>(frame.orderedOpenings.Size()));
+  return &frame;
+}
+
+void RXMLStreamOut::SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {
+  if (!m_top) return;
+  if (Frame* frame = StartOrderedAttribute(name)) {
+    AppendEscaped(frame->values, text, m_attributeSet, m_fastAttributes);
+    EndAttribute(*frame);
+  } else {
+    // Out of order, or after attributes of the usual kind: sorted with them.
+    SetAttribute(name, text);
+  }
+}
+
+void RXMLStreamOut::SetOrderedAttributeFloat(std::u16string_view name, float value) {
+  if (!m_top) return;
+  if (Frame* frame = StartOrderedAttribute(name)) {
+    frame->values.SetEnd(PutFloat(frame->values.Room(kFloatRoom), value));
+    EndAttribute(*frame);
+  } else {
+    SetAttributeFloat(name, value);
+  }
+}
+
+void RXMLStreamOut::SetOrderedAttributeColor(std::u16string_view name, const RColorRGBA& color) {
+  if (!m_top) return;
+  if (Frame* frame = StartOrderedAttribute(name)) {
+    frame->values.SetEnd(PutColor(frame->values.Room(kColorRoom), color));
+    EndAttribute(*frame);
+  } else {
+    SetAttributeColor(name, color);
+  }
 }
 
 void RXMLStreamOut::SetAttributeBool(std::u16string_view name, bool value) {
@@ -551,34 +637,51 @@ const RXMLStreamOut::Layout& RXMLStreamOut::LayoutOf(uint32_t state) {
   return m_layouts.emplace_back(std::move(layout));
 }
 
-void RXMLStreamOut::WriteHead(const Frame& frame, bool beforeChildren, std::string& out) {
-  out += m_elements[frame.element].opening;
+void RXMLStreamOut::WriteHead(const Frame& frame, bool beforeChildren, bool closing,
+                              std::string& out) {
+  const Element& element = m_elements[frame.element];
+  // The attributes' openings as a layout's, in the order they are written,
+  // each one's value the one set at `index`.
+  const char* openings = nullptr;
+  const uint32_t* openingStarts = nullptr;
+  const Layout* layout = nullptr;
+  size_t openingsSize = 0;
   if (frame.ordered) {
-    uint32_t start = 0;
-    for (size_t i = 0; i < frame.orderedEnds.size(); ++i) {
-      const uint32_t end = frame.orderedEnds[i];
-      out += ' ';
-      if (!AppendName(std::u16string_view(frame.orderedNames).substr(start, end - start), out))
-        m_failed = true;
-      out += "=\"";
-      out.append(frame.values.Data() + frame.valueStarts[i],
-                 frame.valueStarts[i + 1] - frame.valueStarts[i]);
-      out += '"';
-      start = end;
-    }
-    out += '>';
+    if (frame.orderedRefused) m_failed = true;
+    openings = frame.orderedOpenings.Data();
+    openingStarts = frame.orderedOpeningStarts.data();
+    openingsSize = frame.orderedOpenings.Size();
   } else if (frame.valueStarts.size() > 1) {
-    const Layout& layout = LayoutOf(frame.state);
-    if (layout.refused) m_failed = true;
-    // Sized once (every value, the last quote, and a block for the copies
-    // to overrun), filled by copies, cut to what was written.
-    const size_t at = out.size();
-    out.resize(at + layout.openings.size() + frame.values.Size() + 2 + kCopySlack);
-    char* to = out.data() + at;
-    const char* openings = layout.openings.data();
-    const char* values = frame.values.Data();
-    const uint32_t* starts = frame.valueStarts.data();
-    for (const Layout::Item& item : layout.items) {
+    // Made once per list of names: most elements find theirs here.
+    const uint32_t made = m_states[frame.state].layout;
+    layout = made != kNone ? &m_layouts[made] : &LayoutOf(frame.state);
+    if (layout->refused) m_failed = true;
+    openings = layout->openings.data();
+    openingsSize = layout->openings.size();
+  }
+  // Sized once (the tags, every value, the text and a block for the
+  // copies to overrun), filled by copies, cut to what was written.
+  const size_t at = out.size();
+  out.resize(at + element.openingLength + openingsSize + frame.values.Size() + 2 +
+             frame.text.Size() + 2 + (closing ? element.closingLength : 0) + kCopySlack);
+  char* to = out.data() + at;
+  CopyShort<kOpeningBlock>(to, element.opening.data(), element.openingLength);
+  to += element.openingLength;
+  const char* values = frame.values.Data();
+  const uint32_t* starts = frame.valueStarts.data();
+  if (openingStarts) {
+    const size_t count = frame.valueStarts.size() - 1;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t openingLength = openingStarts[i + 1] - openingStarts[i];
+      CopyShort<kValueBlock>(to, openings + openingStarts[i], openingLength);
+      to += openingLength;
+      const uint32_t valueLength = starts[i + 1] - starts[i];
+      CopyShort<kValueBlock>(to, values + starts[i], valueLength);
+      to += valueLength;
+    }
+    *to++ = '"';
+  } else if (layout) {
+    for (const Layout::Item& item : layout->items) {
       CopyShort<kOpeningBlock>(to, openings + item.openingStart, item.openingLength);
       to += item.openingLength;
       const uint32_t valueLength = starts[item.index + 1] - starts[item.index];
@@ -586,19 +689,27 @@ void RXMLStreamOut::WriteHead(const Frame& frame, bool beforeChildren, std::stri
       to += valueLength;
     }
     *to++ = '"';
-    *to++ = '>';
-    out.resize(static_cast<size_t>(to - out.data()));
-  } else {
-    out += '>';
   }
-  if (frame.textWritten) out.append(frame.text.Data(), frame.text.Size());
-  if (beforeChildren && !frame.textEndsLine) out += "\r\n";
+  *to++ = '>';
+  if (frame.textWritten) {
+    CopyShort<kValueBlock>(to, frame.text.Data(), frame.text.Size());
+    to += frame.text.Size();
+  }
+  if (beforeChildren && !frame.textEndsLine) {
+    *to++ = '\r';
+    *to++ = '\n';
+  }
+  if (closing) {
+    CopyShort<kOpeningBlock>(to, element.closing.data(), element.closingLength);
+    to += element.closingLength;
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 void RXMLStreamOut::Seal(Frame& frame) {
   if (frame.sealed) return;
   // Nothing was written since the element began.
-  WriteHead(frame, true, m_out);
+  WriteHead(frame, true, false, m_out);
   frame.headEnd = m_released + m_out.size();
   frame.sealed = true;
 }
@@ -607,25 +718,31 @@ void RXMLStreamOut::End() {
   if (!m_top) return;
   Frame& frame = *m_top;
   if (!frame.sealed) {
-    WriteHead(frame, false, m_out);
-  } else if (m_released + m_out.size() == frame.headEnd) {
+    // No child: the start tag, the text and the end tag in one write.
+    WriteHead(frame, false, true, m_out);
+    --m_depth;
+    m_top = m_depth > 0 ? &m_frames[m_depth - 1] : nullptr;
+    return;
+  }
+  if (m_released + m_out.size() == frame.headEnd) {
     // Its children were all dropped: no line break before them.
     if (frame.tagStart < m_released) {
       m_failed = true;
     } else {
       m_out.resize(frame.tagStart - m_released);
-      WriteHead(frame, false, m_out);
+      WriteHead(frame, false, false, m_out);
     }
   } else if (frame.stale) {
     if (frame.tagStart < m_released) {
       m_failed = true;
     } else {
       std::string head;
-      WriteHead(frame, true, head);
+      WriteHead(frame, true, false, head);
       m_out.replace(frame.tagStart - m_released, frame.headEnd - frame.tagStart, head);
     }
   }
-  m_out += m_elements[frame.element].closing;
+  const Element& element = m_elements[frame.element];
+  m_out.append(element.closing.data(), element.closingLength);
   --m_depth;
   m_top = m_depth > 0 ? &m_frames[m_depth - 1] : nullptr;
 }

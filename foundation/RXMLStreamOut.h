@@ -44,6 +44,8 @@ class RXMLStreamOut : public RXMLOut {
   void SetValue(std::u16string_view text) override;
   void SetAttribute(std::u16string_view name, std::u16string_view text) override;
   void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) override;
+  void SetOrderedAttributeFloat(std::u16string_view name, float value) override;
+  void SetOrderedAttributeColor(std::u16string_view name, const RColorRGBA& color) override;
   void AddTag(const RXMLTag& tag) override;
   // AddTag with another escape list than the stream's.
   void AddTagEscaped(const RXMLTag& tag, const std::u16string& escapeList);
@@ -83,9 +85,12 @@ class RXMLStreamOut : public RXMLOut {
     uint32_t nameStart = 0;
     uint32_t nameLength = 0;
     // Its start tag's beginning ("<" and the name as written), its end
-    // tag with the line break after it.
+    // tag with the line break after it; each followed by a block of
+    // zeros for the copies to overrun.
     std::string opening;
     std::string closing;
+    uint32_t openingLength = 0;
+    uint32_t closingLength = 0;
     bool refused = false;
     uint32_t root = kNone;
     Guess firstChild;
@@ -172,10 +177,16 @@ class RXMLStreamOut : public RXMLOut {
     uint32_t state = kNone;
     // Every attribute so far came through SetOrderedAttribute in strict
     // name order: they are written as they came, their names kept here
-    // (each one's end in `orderedEnds`).
+    // (each one's end in `orderedEnds`), and as written in
+    // `orderedOpenings` (as a layout's, each one's start in
+    // `orderedOpeningStarts`); `orderedRefused` when the reader could not
+    // read one back. Cleared by the first attribute, not by Begin.
     bool ordered = false;
+    bool orderedRefused = false;
     std::u16string orderedNames;
     std::vector<uint32_t> orderedEnds;
+    Bytes orderedOpenings;
+    Starts orderedOpeningStarts;
     // Where each escaped value starts in `values` (one past the end: the
     // next one's start).
     Starts valueStarts;
@@ -219,9 +230,12 @@ class RXMLStreamOut : public RXMLOut {
                      bool fast);
   // Moves the ordered names of a frame into the tree of lists.
   [[gnu::noinline]] void Unorder(Frame& frame);
+  // The open frame when `name` may follow its attributes in strict name
+  // order (its name then kept among them), or null.
+  Frame* StartOrderedAttribute(std::u16string_view name);
   // The start tag, the text and (`beforeChildren`) the line break that
-  // precedes the children.
-  void WriteHead(const Frame& frame, bool beforeChildren, std::string& out);
+  // precedes the children, or (`closing`) the end tag after them.
+  void WriteHead(const Frame& frame, bool beforeChildren, bool closing, std::string& out);
   void Seal(Frame& frame);
   void Reset();
 

@@ -35,10 +35,10 @@ const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 // merged from the (at most ten) groups of equal length, comparing names as
 // their digits padded to ten on the right, a shorter name first on a tie.
 // That takes time linear in the runs where sorting their names would not.
-// `textOf` gives a run's text, made in the scratch text it is given when
-// it needs one.
-template <typename T, typename TextOf>
-void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, TextOf textOf) {
+// `setRun` sets a run's attribute (through SetOrderedAttribute or one of
+// its typed forms, which format numbers without a wide text).
+template <typename T, typename SetRun>
+void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, SetRun setRun) {
   // The map keeps its runs in one sorted array, so the merge reads it in
   // a few forward streams.
   const size_t runCount = map.size();
@@ -64,8 +64,6 @@ void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, Tex
   // No room reserved: a tag keeps runs given in name order packed, not as
   // records.
   out.Begin(name);
-  // Kept by the thread: a map writes a format per text.
-  thread_local std::u16string scratch;
   for (size_t n = runCount; n > 0; --n) {
     Group* next = nullptr;
     uint64_t nextPadded = 0;
@@ -83,8 +81,7 @@ void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, Tex
     size_t first = kMaxDigits;
     for (uint32_t v = run.first; first == kMaxDigits || v != 0; v /= 10)
       digits[--first] = static_cast<char16_t>(u'0' + v % 10);
-    out.SetOrderedAttribute(std::u16string_view(digits + first, kMaxDigits - first),
-                            textOf(run.second, scratch));
+    setRun(std::u16string_view(digits + first, kMaxDigits - first), run.second);
   }
   out.End();
 }
@@ -92,24 +89,23 @@ void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, Tex
 // A single "off" run is the default and not worth an element.
 void SaveBoolRuns(RXMLOut& out, std::u16string_view name, const RRunMap<bool>& map) {
   if (map.empty() || (map.size() == 1 && !map.begin()->second)) return;
-  SaveRuns(out, name, map,
-           [](bool value, std::u16string&) { return std::u16string_view(BoolText(value)); });
+  SaveRuns(out, name, map, [&out](std::u16string_view position, bool value) {
+    out.SetOrderedAttribute(position, BoolText(value));
+  });
 }
 
 void SaveColorRuns(RXMLOut& out, std::u16string_view name, const RRunMap<RColorRGBA>& map) {
   if (map.empty()) return;
-  SaveRuns(out, name, map, [](const RColorRGBA& colour, std::u16string& scratch) {
-    scratch.clear();
-    RXMLTag::AppendColorText(scratch, colour);
-    return std::u16string_view(scratch);
+  SaveRuns(out, name, map, [&out](std::u16string_view position, const RColorRGBA& colour) {
+    out.SetOrderedAttributeColor(position, colour);
   });
 }
 
 void SaveStringRuns(RXMLOut& out, std::u16string_view name,
                     const RRunMap<std::u16string>& map) {
   if (map.empty()) return;
-  SaveRuns(out, name, map, [](const std::u16string& value, std::u16string&) {
-    return std::u16string_view(value);
+  SaveRuns(out, name, map, [&out](std::u16string_view position, const std::u16string& value) {
+    out.SetOrderedAttribute(position, value);
   });
 }
 
@@ -259,10 +255,8 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
   }
   for (int i = 0; i < 4; ++i) SaveBoolRuns(out, kBoolMapNames[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
-    SaveRuns(out, u"mpTextHeight"sv, mpTextHeight, [](float value, std::u16string& scratch) {
-      scratch.clear();
-      RXMLTag::AppendFloatText(scratch, value);
-      return std::u16string_view(scratch);
+    SaveRuns(out, u"mpTextHeight"sv, mpTextHeight, [&out](std::u16string_view position, float value) {
+      out.SetOrderedAttributeFloat(position, value);
     });
   }
   SaveColorRuns(out, u"mpTextColor"sv, mpTextColor);
@@ -270,9 +264,10 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
   SaveStringRuns(out, u"mpTextFont"sv, mpTextFont);
   SaveStringRuns(out, u"mpHyperlink"sv, mpHyperlink);
   if (!mpParagraph.empty()) {
-    SaveRuns(out, u"mpRTL"sv, mpParagraph, [](const RParagraphFormat& value, std::u16string&) {
-      return std::u16string_view(BoolText(value.rtl));
-    });
+    SaveRuns(out, u"mpRTL"sv, mpParagraph,
+             [&out](std::u16string_view position, const RParagraphFormat& value) {
+               out.SetOrderedAttribute(position, BoolText(value.rtl));
+             });
   }
   out.End();
 }

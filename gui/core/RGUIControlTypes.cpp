@@ -108,6 +108,27 @@ constexpr NameRow kNameRows[] = {
 };
 static_assert(std::size(kNameRows) == 88);
 
+// The rows by number, -1 to 97 and then 153, with their lengths: a save
+// names each control by its number.
+constexpr int32_t kFirstDenseType = -1;
+constexpr int32_t kLastDenseType = 97;
+constexpr int32_t kAppViewType = 153;
+constexpr size_t kDenseCount = kLastDenseType - kFirstDenseType + 2;
+struct NamesByType {
+  std::u16string_view names[kDenseCount] = {};
+};
+constexpr NamesByType MakeNamesByType() {
+  NamesByType made;
+  for (const NameRow& row : kNameRows) {
+    const size_t at = row.type == kAppViewType ? kDenseCount - 1
+                                               : static_cast<size_t>(row.type - kFirstDenseType);
+    made.names[at] = row.name;
+  }
+  return made;
+}
+constexpr NamesByType kNamesByType = MakeNamesByType();
+static_assert(kNamesByType.names[kDenseCount - 1] == u"AppView");
+
 std::map<int32_t, const char16_t*>& NameTable() {
   static std::map<int32_t, const char16_t*> table;
   return table;
@@ -161,10 +182,16 @@ void ControlTypeNames::Fill() {
 }
 
 const char16_t* ControlTypeNames::Find(int32_t type) {
-  auto& table = NameTable();
-  if (table.empty()) Fill();
-  const auto it = table.find(type);
-  return it == table.end() ? nullptr : it->second;
+  const std::u16string_view name = FindView(type);
+  return name.empty() ? nullptr : name.data();
+}
+
+std::u16string_view ControlTypeNames::FindView(int32_t type) {
+  if (NameTable().empty()) Fill();
+  // The table holds kNameRows and nothing else.
+  if (type >= kFirstDenseType && type <= kLastDenseType)
+    return kNamesByType.names[static_cast<size_t>(type - kFirstDenseType)];
+  return type == kAppViewType ? kNamesByType.names[kDenseCount - 1] : std::u16string_view();
 }
 
 bool ControlTypeNames::FindType(const std::u16string& name, int32_t& type) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 class RGUIControl;
 class RXMLTag;
@@ -41,6 +42,8 @@ class ControlTypeNames {
   // empty table is filled first, so controls can be saved before the step
   // that normally fills it has run.
   static const char16_t* Find(int32_t type);
+  // The same as a view, empty when the number has no row.
+  static std::u16string_view FindView(int32_t type);
   // The number of an element name (exact match); false when no row has it.
   static bool FindType(const std::u16string& name, int32_t& type);
   static size_t GetCount();

@@ -181,8 +181,8 @@ void RGUIControl::WriteXml(RXMLOut& out) {
 }
 
 void RGUIControl::BeginControlXml(RXMLOut& out) {
-  const char16_t* name = ControlTypeNames::Find(ctControlType);
-  out.Begin(name ? name : kUnnamedControlElement);
+  const std::u16string_view name = ControlTypeNames::FindView(ctControlType);
+  out.Begin(name.empty() ? std::u16string_view(kUnnamedControlElement) : name);
 
   out.SetAttributeBool(u"bUseDPI"sv, bUseDPI);
   out.SetAttributeInt(u"ctControlType"sv, ctControlType);

@@ -2,7 +2,10 @@
 // background colour and image, and the back shape as a child element.
 // Absent flags read as false, so an element that names none of them loads
 // without scrolling and without background.
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "foundation/RXMLTag.h"
 #include "foundation/RXMLTagOut.h"
@@ -28,17 +31,18 @@ RXMLTag* RGUIPanel::SaveXml() {
 
 void RGUIPanel::BeginPanelXml(RXMLOut& out) {
   BeginControlXml(out);
+  // Keys of known length: a map writes a panel per text box.
   const struct {
-    const char16_t* key;
+    std::u16string_view key;
     bool value;
   } flags[] = {
-      {u"bZoomEnabled", bZoomEnabled},
-      {u"bShowVScrollOnlyWhileScrolling", bShowVScrollOnlyWhileScrolling},
-      {u"bShowHScrollOnlyWhileScrolling", bShowHScrollOnlyWhileScrolling},
-      {u"bShowScrollBarsOnlyIfActivated", bShowScrollBarsOnlyIfActivated},
-      {u"bAllowVerticalScroll", bAllowVerticalScroll},
-      {u"bAllowHorizontalScroll", bAllowHorizontalScroll},
-      {u"bShowBackground", bShowBackground},
+      {u"bZoomEnabled"sv, bZoomEnabled},
+      {u"bShowVScrollOnlyWhileScrolling"sv, bShowVScrollOnlyWhileScrolling},
+      {u"bShowHScrollOnlyWhileScrolling"sv, bShowHScrollOnlyWhileScrolling},
+      {u"bShowScrollBarsOnlyIfActivated"sv, bShowScrollBarsOnlyIfActivated},
+      {u"bAllowVerticalScroll"sv, bAllowVerticalScroll},
+      {u"bAllowHorizontalScroll"sv, bAllowHorizontalScroll},
+      {u"bShowBackground"sv, bShowBackground},
   };
   for (const auto& flag : flags) {
     if (flag.value) out.SetAttributeBool(flag.key, true);
@@ -49,8 +53,17 @@ void RGUIPanel::BeginPanelXml(RXMLOut& out) {
   const std::u16string& unfound = PanelExtras().sUnfoundBackgroundResource;
   if (!unfound.empty() && !BackgroundHasAnimation()) {
     out.SetAttribute(u"sBackgroundResource"sv, unfound);
-  } else if (!group.empty() || !name.empty()) {
-    out.SetAttribute(u"sBackgroundResource"sv, group.empty() ? name : group + u"/" + name);
+  } else if (group.empty()) {
+    if (!name.empty()) out.SetAttribute(u"sBackgroundResource"sv, name);
+  } else if (char16_t path[64]; group.size() + 1 + name.size() <= std::size(path)) {
+    // "group/name" put together on the stack, not in a new text.
+    std::copy(group.begin(), group.end(), path);
+    path[group.size()] = u'/';
+    std::copy(name.begin(), name.end(), path + group.size() + 1);
+    out.SetAttribute(u"sBackgroundResource"sv,
+                     std::u16string_view(path, group.size() + 1 + name.size()));
+  } else {
+    out.SetAttribute(u"sBackgroundResource"sv, group + u"/" + name);
   }
   if (bKeepContentCentered) out.SetAttributeBool(u"bKeepContentCentered"sv, true);
   if (bKeepZoomOutMaxOnSizeChange) out.SetAttributeBool(u"bKeepZoomOutMaxOnSizeChange"sv, true);

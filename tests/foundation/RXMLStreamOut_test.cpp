@@ -11,7 +11,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +138,106 @@ TEST(RXMLStreamOutTest, TextTakenFromTheFrontAsItIsMadeReadsAsWrittenWhole) {
   EXPECT_TRUE(failsAfterTaking([](RXMLStreamOut& out) { out.SetAttribute(u"late", u"1"); }));
   EXPECT_TRUE(failsAfterTaking([](RXMLStreamOut& out) { out.SetValue(u"late"); }));
   EXPECT_TRUE(failsAfterTaking([](RXMLStreamOut& out) { out.DropSince(0); }));
+}
+
+// The typed setters format numbers straight into the output, small whole
+// ones from a table: each writes the text that the tag's formatter makes
+// and the writer escapes (a minus sign as a reference), at the edges of
+// the table and of whole floats, for negatives, extremes, NaN and
+// infinities, in run maps too (in and out of name order), and the tag
+// tree's writer gives the same bytes.
+TEST(RXMLStreamOutTest, TypedSettersWriteTheTagFormattersTexts) {
+  using Limits = std::numeric_limits<float>;
+  const int ints[] = {std::numeric_limits<int>::min(), -256, -255, -1, 0, 1, 9, 10, 99, 100,
+                      101, 254, 255, 256, 999, 1000, std::numeric_limits<int>::max()};
+  const uint64_t unsigneds[] = {0, 1, 9, 10, 255, 256, 10000000000ull,
+                                std::numeric_limits<uint64_t>::max()};
+  const float floats[] = {0.0f, -0.0f, Limits::denorm_min(), 1e-30f, 0.1f, 0.5f, 1.0f, 9.0f,
+                          9.5f, 10.0f, 99.0f, 100.0f, 200.25f, std::nextafter(255.0f, 0.0f),
+                          255.0f, std::nextafter(255.0f, 300.0f), 256.0f, 256.5f, 16777215.0f,
+                          16777216.0f, -1.0f, -255.0f, -256.5f, Limits::max(), Limits::lowest(),
+                          Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
+                          -Limits::quiet_NaN()};
+  const RColorRGBA colors[] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {1, 10, 100, 254},
+                               {9, 99, 199, 200}};
+  const auto text = [](const auto& append) {
+    std::u16string made;
+    append(made);
+    return made;
+  };
+  // Each value as its own element, typed and as the formatter's text.
+  const auto write = [&](RXMLOut& out, bool typed) {
+    out.Begin(u"values");
+    for (const int v : ints) {
+      out.Begin(u"i");
+      if (typed) out.SetAttributeInt(u"v", v);
+      else out.SetAttribute(u"v", text([&](auto& t) { RXMLTag::AppendIntegerText(t, v); }));
+      out.End();
+    }
+    for (const uint64_t v : unsigneds) {
+      out.Begin(u"u");
+      if (typed) out.SetAttributeUInt64(u"v", v);
+      else out.SetAttribute(u"v", text([&](auto& t) { RXMLTag::AppendUnsignedText(t, v); }));
+      out.End();
+    }
+    for (const float v : floats) {
+      const std::u16string written = text([&](auto& t) { RXMLTag::AppendFloatText(t, v); });
+      out.Begin(u"f");
+      if (typed) {
+        out.SetAttributeFloat(u"v", v);
+        out.SetAttributePoint(u"p", v, 1.0f);
+        out.SetAttributeRect(u"r", 2.0f, v, v, -v);
+      } else {
+        const std::u16string negated = text([&](auto& t) { RXMLTag::AppendFloatText(t, -v); });
+        out.SetAttribute(u"v", written);
+        out.SetAttribute(u"p", written + u",1");
+        out.SetAttribute(u"r", u"2," + written + u"," + written + u"," + negated);
+      }
+      out.End();
+      // A run map: in name order, then one out of it.
+      out.Begin(u"mpTextHeight");
+      for (const std::u16string_view position : {u"0", u"10", u"2", u"1"}) {
+        if (typed) out.SetOrderedAttributeFloat(position, v);
+        else out.SetOrderedAttribute(position, written);
+      }
+      out.End();
+    }
+    for (const RColorRGBA& v : colors) {
+      const std::u16string written = text([&](auto& t) { RXMLTag::AppendColorText(t, v); });
+      out.Begin(u"c");
+      if (typed) out.SetAttributeColor(u"v", v);
+      else out.SetAttribute(u"v", written);
+      out.End();
+      out.Begin(u"mpTextColor");
+      for (const std::u16string_view position : {u"0", u"3", u"25", u"1"}) {
+        if (typed) out.SetOrderedAttributeColor(position, v);
+        else out.SetOrderedAttribute(position, written);
+      }
+      out.End();
+    }
+    out.End();
+  };
+  std::string expected;
+  RXMLStreamOut textOut(expected);
+  write(textOut, false);
+  ASSERT_FALSE(textOut.Failed());
+  ASSERT_NE(expected.find("&#045;"), std::string::npos);
+  ASSERT_NE(expected.find("<f p=\"255,1\""), std::string::npos);
+  std::string typed;
+  RXMLStreamOut typedOut(typed);
+  write(typedOut, true);
+  EXPECT_FALSE(typedOut.Failed());
+  EXPECT_EQ(typed, expected);
+  // The tag tree's setters, written as a document writes the tags.
+  RXMLTagOut tags;
+  write(tags, true);
+  std::unique_ptr<RXMLTag> tree(tags.Release());
+  ASSERT_NE(tree, nullptr);
+  std::string fromTags;
+  RXMLStreamOut tagsOut(fromTags);
+  tagsOut.AddTag(*tree);
+  EXPECT_FALSE(tagsOut.Failed());
+  EXPECT_EQ(fromTags, expected);
 }
 
 TEST(RXMLStreamOutTest, TextsEscapeAsInTheWholeDocumentWherever) {
