@@ -828,6 +828,16 @@
 // given back after a large pass: heap 0.8 MiB less, the peak no lower.
 // Under 250 MiB needs some 40 MiB of the settled size: the title boxes and
 // their content (48 MiB, ~1,000 B a node) are where it is.
+// The read's attach and link of nodes (4.4 MiB above) were the four small
+// maps of each parent (~10,000, 3 to 7 sub-nodes), each growth a new block
+// (144,000 allocations): sized exactly, 40,000 allocations holding 3.5 MiB;
+// heap at the end 191.1-191.2 -> 189.8-190.3, peak min / median 298.4 /
+// 298.7 -> 297.5 / 297.9 (five each, interleaved, load 7-12). Tried, not
+// kept: the content items from the small-block pool (224 bytes, not
+// malloc's 240): heap 1.4 MiB less, the peak 1.5 MiB more (300.0 / 300.1
+// against 298.2 / 298.7). The driver's heap at the end is 12.8 or 23.3 MiB
+// from launch to launch (the full-map draw's 7 MiB of bins held or not):
+// the heap at the end reads 181 or 191 MiB with the same build.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the
