@@ -853,6 +853,16 @@
 // it moved from where its item was made), moving nothing (8.0 M): the
 // node's build between the two (its shape, buttons) may change what that
 // layout reads, so it was not skipped.
+// The read's attach and link of nodes (4.4 MiB above) were the four small
+// maps of each parent (~10,000, 3 to 7 sub-nodes), each growth a new block
+// (144,000 allocations): sized exactly, 40,000 allocations holding 3.5 MiB;
+// heap at the end 191.1-191.2 -> 189.8-190.3, peak min / median 298.4 /
+// 298.7 -> 297.5 / 297.9 (five each, interleaved, load 7-12). Tried, not
+// kept: the content items from the small-block pool (224 bytes, not
+// malloc's 240): heap 1.4 MiB less, the peak 1.5 MiB more (300.0 / 300.1
+// against 298.2 / 298.7). The driver's heap at the end is 12.8 or 23.3 MiB
+// from launch to launch (the full-map draw's 7 MiB of bins held or not):
+// the heap at the end reads 181 or 191 MiB with the same build.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SHOTS a folder for every frame that changed the

@@ -159,6 +159,8 @@ class RFlatMap {
   }
   // Room for `n` entries without a reallocation.
   void reserve(size_type n) { Reserve(n); }
+  // The entries the block has room for (0 without a block).
+  size_type capacity() const { return Capacity(); }
 
   bool operator==(const RFlatMap& other) const {
     return std::equal(begin(), end(), other.begin(), other.end());

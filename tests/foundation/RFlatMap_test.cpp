@@ -199,4 +199,38 @@ TEST(RFlatMap, OnePointerCopiedMovedAndClearedAsAValue) {
   EXPECT_EQ(moved.at(8), 80);
 }
 
+TEST(RFlatMap, RoomFollowsReserveGrowthAndClear) {
+  // Room as a map's reader sizes it: reserved exactly, grown by doubling
+  // past it, never shrunk by an erase, given back whole by clear.
+  struct Case {
+    const char* name;
+    size_t reserved;
+    int inserted;
+    int erased;
+    size_t size;
+    size_t room;
+  };
+  const Case cases[] = {
+      {"nothing", 0, 0, 0, 0, 0},
+      {"reserved, empty", 3, 0, 0, 0, 3},
+      {"reserved and filled", 3, 3, 0, 3, 3},
+      {"past the reserve", 3, 4, 0, 4, 6},
+      {"grown from empty", 0, 3, 0, 3, 4},
+      {"erased", 5, 5, 4, 1, 5},
+      {"a smaller reserve keeps the room", 0, 5, 0, 5, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RFlatMap<int, int> map;
+    map.reserve(c.reserved);
+    for (int k = 0; k < c.inserted; ++k) map[k] = k;
+    for (int k = 0; k < c.erased; ++k) map.erase(k);
+    map.reserve(c.size > 0 ? c.size - 1 : 0);
+    EXPECT_EQ(map.size(), c.size);
+    EXPECT_EQ(map.capacity(), c.room);
+    map.clear();
+    EXPECT_EQ(map.capacity(), 0u);
+  }
+}
+
 }  // namespace

@@ -153,6 +153,15 @@ std::vector<RGUIVevoMapNode*> RGUIVevoMapEditor::AttachLoadedNodes(
   for (size_t s = 0; s < subs.size(); ++s) {
     if (s > 0 && subs[s].parent != subs[s - 1].parent) index = 0;
     RGUIVevoMapNode* up = entries[subs[s].parent].node;
+    if (index == 0) {
+      // The parent's sub-nodes all come now: its two maps take their exact
+      // size at once, not the doubling steps' blocks and spare room (a
+      // parent of a large map holds a few sub-nodes).
+      size_t last = s + 1;
+      while (last < subs.size() && subs[last].parent == subs[s].parent) ++last;
+      up->subNodes.reserve(up->subNodes.size() + (last - s));
+      up->subNodeIndexes.reserve(up->subNodeIndexes.size() + (last - s));
+    }
     RGUIVevoMapNode* node = entries[subs[s].position].node;
     ++uNodeCount;
     if (node->pEditor != this) node->SetEditor(this);
@@ -172,6 +181,14 @@ std::vector<RGUIVevoMapNode*> RGUIVevoMapEditor::AttachLoadedNodes(
 
 void RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
                                               RVevoMapReadContext& context) {
+  // A node ends with a line for each sub-node (the missing ones are made
+  // after): its two line maps take that size at once.
+  for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
+    const size_t subs = e.node->subNodes.size();
+    if (subs == 0) continue;
+    e.node->connections.reserve(subs);
+    e.node->connectionIndexes.reserve(subs);
+  }
   std::vector<RGUIVevoMapConnection*> dropped;
   for (const RVevoMapLoadedNodes::Line& l : loaded.lines) {
     RGUIVevoMapConnection* line = l.line;

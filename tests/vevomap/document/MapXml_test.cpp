@@ -538,6 +538,54 @@ TEST_F(MapXmlTest, ContentKeepsOnlyLinesBetweenReadNodes) {
   }
 }
 
+TEST_F(MapXmlTest, ReadNodesHoldTheirSubNodesAndLinesWithoutSpareRoom) {
+  // A large map's parents each hold four small maps (sub-nodes and lines,
+  // both ways): read, each has room for its entries and no more, and a
+  // leaf holds no block at all. Each node: entries/room of its sub-nodes,
+  // their indexes, its lines and theirs.
+  struct Case {
+    const char* name;
+    std::string nodes;
+    std::string held;
+  };
+  const std::string leaves = Node("b", 2, 1, 0) + Node("c", 3, 1, 1) + Node("d", 4, 1, 2) +
+                             Node("e", 5, 1, 3) + Node("f", 6, 1, 4);
+  const Case cases[] = {
+      {"a leaf", Node("a", 1, 0, 0), "a 0/0 0/0 0/0 0/0"},
+      {"one sub-node", Node("a", 1, 0, 0, Line(1, 2, false)) + Node("b", 2, 1, 0),
+       "a 1/1 1/1 1/1 1/1 b 0/0 0/0 0/0 0/0"},
+      {"three sub-nodes, their lines read",
+       Node("a", 1, 0, 0, Line(1, 2, false) + Line(1, 3, false) + Line(1, 4, false)) +
+           Node("b", 2, 1, 0) + Node("c", 3, 1, 1) + Node("d", 4, 1, 2),
+       "a 3/3 3/3 3/3 3/3 b 0/0 0/0 0/0 0/0 c 0/0 0/0 0/0 0/0 d 0/0 0/0 0/0 0/0"},
+      {"five sub-nodes, their lines made after the read", Node("a", 1, 0, 0) + leaves,
+       "a 5/5 5/5 5/5 5/5 b 0/0 0/0 0/0 0/0 c 0/0 0/0 0/0 0/0 d 0/0 0/0 0/0 0/0 "
+       "e 0/0 0/0 0/0 0/0 f 0/0 0/0 0/0 0/0"},
+      {"a sub-node and a cross-link",
+       Node("a", 1, 0, 0, Line(1, 2, false) + Line(1, 3, true)) + Node("b", 2, 1, 0) +
+           Node("c", 3, 0, 0),
+       "a 1/1 1/1 1/1 1/1 b 0/0 0/0 0/0 0/0 c 0/0 0/0 0/0 0/0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadContent(Content(c.nodes)));
+    EXPECT_EQ(CheckTree(), "");
+    std::string held;
+    for (const RGUIVevoMapNode* node : TreeOrder()) {
+      if (!held.empty()) held += " ";
+      held += Hidden(node);
+      auto add = [&](size_t size, size_t room) {
+        held += " " + std::to_string(size) + "/" + std::to_string(room);
+      };
+      add(node->subNodes.size(), node->subNodes.capacity());
+      add(node->subNodeIndexes.size(), node->subNodeIndexes.capacity());
+      add(node->connections.size(), node->connections.capacity());
+      add(node->connectionIndexes.size(), node->connectionIndexes.capacity());
+    }
+    EXPECT_EQ(held, c.held);
+  }
+}
+
 TEST_F(MapXmlTest, ReadNodesAndLinesEnterTheCanvasInDrawingOrder) {
   // Nodes and lines go onto the canvas once, where a whole ordering puts
   // them: lines under both their nodes, cross-links under everything.
