@@ -461,6 +461,25 @@
 // 3,801, 3,091 ms after (minimums 2,782 and 2,833 ms): within the noise.
 // The maps read and written back are byte for byte those of before (10,000
 // nodes, stacked 10,000 and 200,000, varied 10,000).
+//
+// The writing side, 17 December (callgrind, WriteMapContent in
+// BM_WriteReadStacked/50000: six copies and the source, 350,000 nodes):
+// 7,921 M -> 6,800 M instructions for the copies (-14.2 %; 26.4 K -> 22.7 K
+// a node). A start tag, its attributes, text and (without children) its end
+// tag in one sized write; names of ordered attributes narrowed once, when
+// set; the run maps' colours and heights formatted straight into the
+// output; numbers and whole floats 0-255 from a table; control names by
+// number with their lengths; a panel's flags and background name without
+// heap strings. Then the sink's full blocks written on a thread of its own
+// while the next is made: the writing thread's CPU in
+// BM_WriteReadStacked/200000 1,077-1,143 -> 883-905 ms (three runs each,
+// /tmp on a tmpfs, load 7-13); the wall time moved with the disk's and the
+// load's spread (the commit's flush of 478 MB waits 0.14-0.57 s). The
+// copies written are byte for byte those of before (1,000, 10,000 and
+// 50,000 nodes, stacked 50,000 and 200,000 and their copies, varied 10,000
+// read and written back). Left: each attribute's name compared with the
+// layout's (some 20 of ~100 instructions an attribute); a text's escaping
+// goes the general way after its first special character.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
