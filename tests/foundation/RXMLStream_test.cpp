@@ -820,12 +820,29 @@ TEST(RXMLStreamTest, MalformedTextFailsWhereItIsFound) {
 // as a stream. Quotes of both kinds, '>' and '/' in values, blanks and
 // tabs, "/>" with and without a blank, no blank between attributes, an
 // empty name, text after the last attribute, and the malformed ones.
+// A tag, and Describe's text of it read as a child, or "" when the file must
+// fail there.
+struct TagCase {
+  std::string tag;
+  std::string read;
+};
+
+// Each case's tag as the middle one of three children, between two that
+// read `alike`, from a file of its own in the folder named `folder`.
+void ExpectTagsReadBetween(const std::string& alike, const char* folder,
+                           const std::vector<TagCase>& cases) {
+  const std::string files = TestEnv::MakeTempDir(folder);
+  int index = 0;
+  for (const TagCase& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string path = files + "/s" + std::to_string(index++) + ".xml";
+    ExpectFileReadsWithChild(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>", 3, 1,
+                             c.read.empty() ? "" : "<n||e-[" + c.read + "]>");
+  }
+}
+
 TEST(RXMLStreamTest, StartTagsOfEveryFormReadAsWritten) {
-  struct Case {
-    std::string tag;
-    // Describe's text of the child, or "" when the file must fail there.
-    std::string read;
-  };
+  using Case = TagCase;
   const Case cases[] = {
       {"<a x=\"1\" y=\"2\">t</a>", "<a|t|e- x=x:1 y=y:2[]>"},
       {"<a x='1' y=\"2\">t</a>", "<a|t|e- x=x:1 y=y:2[]>"},
@@ -862,14 +879,7 @@ TEST(RXMLStreamTest, StartTagsOfEveryFormReadAsWritten) {
       {"<a>\r\nt\r\n<b>\r\n\r\n</b>\r\n<!-- c -->\r\n</a>", "<a|\r\nt\r\n|e-[<b||e-[]>]>"},
   };
   const std::string alike = "<n a=\"1\" b=\"2\"><a x=\"9\" y=\"8\">s</a></n>";
-  const std::string folder = TestEnv::MakeTempDir("xmlforms");
-  int index = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
-    ExpectFileReadsWithChild(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>", 3, 1,
-                             c.read.empty() ? "" : "<n||e-[" + c.read + "]>");
-  }
+  ExpectTagsReadBetween(alike, "xmlforms", {std::begin(cases), std::end(cases)});
 }
 
 // A start tag read into the block of the element of its name before it,
@@ -967,10 +977,7 @@ TEST(RXMLStreamTest, NamesOfEveryLengthReadAsWritten) {
 // so an end tag that is a part of the name closes it, and one that differs
 // in any unit fails the file.
 TEST(RXMLStreamTest, EndTagsOfLongNamesReadAsWritten) {
-  struct Case {
-    std::string tag;
-    std::string read;
-  };
+  using Case = TagCase;
   const std::string name = "abcdefghijklmnopqrs";  // 19 units
   const Case cases[] = {
       {"<" + name + " x=\"1\">t</" + name + ">", "<" + name + "|t|e- x=x:1[]>"},
@@ -983,14 +990,7 @@ TEST(RXMLStreamTest, EndTagsOfLongNamesReadAsWritten) {
       {"<" + name + " x=\"1\">\r\n<b/>\r\n</" + name + ">", "<" + name + "||e- x=x:1[<b||e-[]>]>"},
   };
   const std::string alike = "<n><" + name + " x=\"9\">s</" + name + "></n>";
-  const std::string folder = TestEnv::MakeTempDir("xmlendtags");
-  int index = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
-    ExpectFileReadsWithChild(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>", 3, 1,
-                             c.read.empty() ? "" : "<n||e-[" + c.read + "]>");
-  }
+  ExpectTagsReadBetween(alike, "xmlendtags", {std::begin(cases), std::end(cases)});
 }
 
 // A child that fails is handed over with what was read of it; its tags

@@ -83,7 +83,9 @@ enum class Placement {
 // written. The maker's data folder is its own: the cache of a map it had
 // open would be reopened by the program, and its nodes are sized without
 // the program's screen (as a map from another screen is).
-inline std::string WriteMap(const char* name, int nodes, Placement placement) {
+// `shape`, when given, changes the built nodes before they are laid out.
+inline std::string WriteMap(const char* name, int nodes, Placement placement,
+                            void (*shape)(BenchMaps::Map&) = nullptr) {
   const std::string path = TestEnv::MakeTempDir("launched") + "/" + name + ".nodl";
   const std::string data = TestEnv::MakeTempDir("maker");
   const pid_t child = fork();
@@ -92,6 +94,7 @@ inline std::string WriteMap(const char* name, int nodes, Placement placement) {
     BenchMaps::SetUpOnce();
     BenchMaps::Map map;
     BenchMaps::Build(map, nodes);
+    if (shape) shape(map);
     if (placement == Placement::kFromRoot) BenchMaps::LayOutFromRoot(map);
     if (placement == Placement::kLaidOut) BenchMaps::LayOut(map);
     const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));

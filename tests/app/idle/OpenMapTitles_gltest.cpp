@@ -7,8 +7,6 @@
 // where it stands. The program is started for real with the map on its
 // command line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -57,31 +55,13 @@ const NodeCase kNodeCases[] = {
 constexpr int kCaseCount = sizeof(kNodeCases) / sizeof(kNodeCases[0]);
 constexpr int kNodes = 4 * kCaseCount;
 
-// The map file, saved by a process of its own that sized its nodes without
-// the program's screen; empty when it could not be written.
-std::string WriteShapedMap() {
-  const std::string path = TestEnv::MakeTempDir("titles") + "/Titles.nodl";
-  const std::string data = TestEnv::MakeTempDir("maker");
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    BenchMaps::SetUpOnce();
-    BenchMaps::Map map;
-    BenchMaps::Build(map, kNodes);
-    for (size_t i = 0; i < map.nodes.size(); ++i) {
-      const NodeCase& c = kNodeCases[i % kCaseCount];
-      map.nodes[i]->nsNodeShape = c.shape;
-      map.nodes[i]->SetTitleText(c.title, nullptr);
-    }
-    BenchMaps::LayOut(map);
-    const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));
-    _exit(saved ? 0 : 1);
+// The built nodes given the cases' shapes and titles.
+void ShapeNodes(BenchMaps::Map& map) {
+  for (size_t i = 0; i < map.nodes.size(); ++i) {
+    const NodeCase& c = kNodeCases[i % kCaseCount];
+    map.nodes[i]->nsNodeShape = c.shape;
+    map.nodes[i]->SetTitleText(c.title, nullptr);
   }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return std::string();
-  return path;
 }
 
 // Whether the map stands as it ends: nothing laid out, moved or zoomed.
@@ -117,7 +97,8 @@ std::string Describe(const RRectF& r) {
 
 TEST(OpenMapTitles, EachTitleBoxIsUpdatedOnceWhereItsNodesContentLayoutLeavesIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
-  const std::string map = WriteShapedMap();
+  const std::string map =
+      launched_map::WriteMap("Titles", kNodes, launched_map::Placement::kLaidOut, &ShapeNodes);
   ASSERT_FALSE(map.empty());
   ASSERT_TRUE(launched_map::Launch(map));
   auto* app = static_cast<VevoMapApp*>(RApp::Get());
