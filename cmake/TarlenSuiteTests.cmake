@@ -52,6 +52,12 @@ if(NOT EXISTS "${TARLEN_SUITES}" OR "${TARLEN_EXE}" IS_NEWER_THAN "${TARLEN_SUIT
         " WORKING_DIRECTORY [==[${TARLEN_WORKDIR}]==] TIMEOUT 1200)\n")
     endif()
   endforeach()
-  file(WRITE "${TARLEN_SUITES}" "${_tarlen_text}")
+  # Written beside the list and renamed over it: two CTest runs started
+  # together in one build folder would otherwise read each other's half-
+  # written list.
+  string(RANDOM LENGTH 8 _tarlen_tag)
+  set(_tarlen_temp "${TARLEN_SUITES}.${_tarlen_tag}.tmp")
+  file(WRITE "${_tarlen_temp}" "${_tarlen_text}")
+  file(RENAME "${_tarlen_temp}" "${TARLEN_SUITES}")
 endif()
 include("${TARLEN_SUITES}")
